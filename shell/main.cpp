@@ -1,0 +1,14 @@
+// The book's program: its behaviour classes on the runtime, played by a host.
+#include <string>
+#include <vector>
+
+#include "hosts/app.h"
+#include "shell/book.h"
+
+int main(int argc, char** argv) {
+    host::AppConfig config;
+    config.registerClasses = registerBookClasses;
+    config.defaultAssets = FUMBO_ASSET_DIR;
+    config.demoScript = std::string(FUMBO_ASSET_DIR) + "/demo/demo.scn";
+    return host::runApp(std::vector<std::string>(argv + 1, argv + argc), config);
+}

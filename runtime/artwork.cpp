@@ -110,6 +110,21 @@ std::string readWholeFile(const fs::path& path, const Ctx& c) {
     return data;
 }
 
+// The *.json files directly in a folder, in name order.
+std::vector<fs::path> jsonFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (it->is_regular_file(typeEc) && it->path().extension() == ".json") {
+            files.push_back(it->path());
+        }
+    }
+    if (ec) throw ArtworkError(folder.string() + ": cannot list the folder (" + ec.message() + ")");
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // ---------------------------------------------------------------------------
 // JSON parsing, with repeated keys reported (the parser alone keeps the last).
 
@@ -533,6 +548,7 @@ class ArtworkReader {
     StageDef readStage(const Ctx& c, const json& j);
     SymbolDef readSymbol(const Ctx& c, const json& j);
     Pending readPlacement(const Ctx& c, const json& j);
+    json expandTextSets(const Ctx& c, const json& children);
     TextSpec readText(const Ctx& c, const json& j);
     std::shared_ptr<const DrawingAsset> drawing(const Ctx& c, const std::string& id);
     std::string tableName(const std::string& lang) const {
@@ -549,14 +565,7 @@ class ArtworkReader {
 void ArtworkReader::loadTexts() {
     std::error_code ec;
     if (!fs::is_directory(textsDir_, ec)) return;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(textsDir_, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
+    for (const fs::path& file : jsonFiles(textsDir_)) {
         const Ctx c{file.string(), "", ""};
         const std::string lang = file.stem().string();
         if (!knownLanguage(lang)) {
@@ -625,7 +634,8 @@ StageDef ArtworkReader::readStage(const Ctx& c, const json& j) {
     size("height", s.height);
     if (const json* v = field(j, "fps")) {
         s.fps = number(c, *v, "fps");
-        if (s.fps <= 0 || s.fps > 1000) c.fail("\"fps\" must be above 0, not " + shown(*v));
+        if (s.fps <= 0 || s.fps > 1000)
+            c.fail("\"fps\" must lie above 0 and at most 1000, not " + shown(*v));
     }
     if (const json* v = field(j, "background")) s.background = colour(c, *v, "background");
     return s;
@@ -640,7 +650,13 @@ SymbolDef ArtworkReader::readSymbol(const Ctx& c, const json& j) {
     if (const json* v = field(j, "class")) def.className = string(c, *v, "class");
 
     std::optional<int> frames;
-    if (const json* v = field(j, "frames")) frames = frameNumber(c, *v, "the symbol's \"frames\"");
+    if (const json* v = field(j, "frames")) {
+        if (!v->is_number() || v->get<double>() != std::floor(v->get<double>()) ||
+            v->get<double>() < 1 || v->get<double>() > kMaxFrame) {
+            c.fail("\"frames\" must be a whole number of frames, at least 1, not " + shown(*v));
+        }
+        frames = v->get<int>();
+    }
 
     int used = 1;
     if (const json* v = field(j, "labels")) {
@@ -668,8 +684,10 @@ SymbolDef ArtworkReader::readSymbol(const Ctx& c, const json& j) {
     }
 
     std::vector<Pending> pending;
-    if (const json* v = field(j, "children")) {
-        if (!v->is_array()) c.fail("\"children\" must be a list of placements");
+    if (const json* given = field(j, "children")) {
+        if (!given->is_array()) c.fail("\"children\" must be a list of placements");
+        const json expanded = expandTextSets(c, *given);
+        const json* v = &expanded;
         for (std::size_t i = 0; i < v->size(); ++i) {
             pending.push_back(readPlacement(c.in(childLabel((*v)[i], i)), (*v)[i]));
             const Pending& p = pending.back();
@@ -680,14 +698,14 @@ SymbolDef ArtworkReader::readSymbol(const Ctx& c, const json& j) {
     }
 
     def.totalFrames = frames.value_or(used);
-    const std::string past = ", past the symbol's " + std::to_string(def.totalFrames) + " frames";
+    const std::string past = " past the symbol's " + std::to_string(def.totalFrames) + " frames";
     for (const auto& [label, f] : def.labels) {
         if (f > def.totalFrames) {
-            c.fail("label " + inQuotes(label) + " is on frame " + std::to_string(f) + past);
+            c.fail("label " + inQuotes(label) + " is on frame " + std::to_string(f) + "," + past);
         }
     }
     for (const int f : def.stops) {
-        if (f > def.totalFrames) c.fail("a stop is on frame " + std::to_string(f) + past);
+        if (f > def.totalFrames) c.fail("a stop is on frame " + std::to_string(f) + "," + past);
     }
 
     for (Pending& pend : pending) {
@@ -744,6 +762,56 @@ SymbolDef ArtworkReader::readSymbol(const Ctx& c, const json& j) {
 
     for (Pending& pend : pending) def.placements.push_back(std::move(pend.p));
     return def;
+}
+
+// A text set is one text in the eight languages: it stands for eight
+// children named base + FR, EN, DE, ES, IT, JA, KO, ZH, each a clip of the
+// set's texts in its language, one text per frame, stopped on every frame.
+json ArtworkReader::expandTextSets(const Ctx& c, const json& children) {
+    static constexpr std::array<std::string_view, 8> kSuffixes = {"FR", "EN", "DE", "ES",
+                                                                  "IT", "JA", "KO", "ZH"};
+    json out = json::array();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const json& child = children[i];
+        const json* set = child.is_object() ? field(child, "textSet") : nullptr;
+        if (!set) {
+            out.push_back(child);
+            continue;
+        }
+        const Ctx sc = c.in("child " + std::to_string(i + 1) + " (text set)");
+        requireObject(sc, *set, "\"textSet\"");
+        checkFields(sc, *set, {"base", "ids", "w", "h", "size", "color", "bold", "align", "font"},
+                    "a text set");
+        const json* base = field(*set, "base");
+        const json* ids = field(*set, "ids");
+        if (!base || !ids) sc.fail("a text set needs \"base\" (the clips' name) and \"ids\"");
+        const std::string name = string(sc, *base, "base");
+        if (!ids->is_array() || ids->empty())
+            sc.fail("\"ids\" must be a list of text ids, one per frame");
+        for (std::size_t k = 0; k < kSuffixes.size(); ++k) {
+            const std::string suffix(kSuffixes[k]);
+            const std::string symbol = c.symbol + "/" + name + suffix;
+            json def = {{"frames", ids->size()}, {"stops", json::array()}, {"children", json::array()}};
+            for (std::size_t f = 0; f < ids->size(); ++f) {
+                json text = *set;
+                text.erase("base");
+                text.erase("ids");
+                text["id"] = (*ids)[f];
+                text["lang"] = std::string(kLanguages[k]);
+                def["stops"].push_back(f + 1);
+                def["children"].push_back({{"text", text}, {"frame", f + 1}});
+            }
+            const Ctx gc{c.file, symbol, ""};
+            if (lib_.symbols.contains(symbol)) gc.fail("defined twice");
+            lib_.symbols.emplace(symbol, std::make_shared<const SymbolDef>(readSymbol(gc, def)));
+            json placement = child;
+            placement.erase("textSet");
+            placement["name"] = name + suffix;
+            placement["symbol"] = symbol;
+            out.push_back(std::move(placement));
+        }
+    }
+    return out;
 }
 
 ArtworkReader::Pending ArtworkReader::readPlacement(const Ctx& c, const json& j) {
@@ -1114,15 +1182,8 @@ std::shared_ptr<const Library> loadLibrary(const std::filesystem::path& folder) 
     if (!fs::is_directory(folder, ec)) throw ArtworkError(folder.string() + ": no artwork folder");
     ArtworkReader reader(folder / "drawings", folder / "texts");
     reader.loadTexts();
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") {
-            files.push_back(entry.path());
-        }
-    }
-    if (ec) throw ArtworkError(folder.string() + ": cannot list the folder (" + ec.message() + ")");
+    const std::vector<fs::path> files = jsonFiles(folder);
     if (files.empty()) throw ArtworkError(folder.string() + ": no timeline files (*.json)");
-    std::sort(files.begin(), files.end());
     for (const fs::path& f : files) reader.readTimeline(f);
     return reader.finish(folder.string(), true);
 }

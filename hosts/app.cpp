@@ -1,10 +1,16 @@
 #include "hosts/app.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <iostream>
 #include <sstream>
 
+#include "audio/devices.h"
+#include "hosts/desktop.h"
 #include "hosts/scenario.h"
+#include "render/renderer.h"
+#include "render/snapshot.h"
 
 namespace host {
 
@@ -80,32 +86,63 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     return cmd;
 }
 
-int runHeadless(const CommandLine& cmd, const AppConfig& config) {
-    const auto assets = cmd.assets.empty() ? config.defaultAssets : cmd.assets;
-    std::shared_ptr<const rt::Library> library;
+std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config) {
+    Book book;
+    book.assets = cmd.assets.empty() ? config.defaultAssets : cmd.assets;
     try {
-        library = rt::loadLibrary(assets / "artwork");
+        book.library = rt::loadLibrary(book.assets / "artwork");
     } catch (const std::exception& e) {
         std::cerr << "fumbo: broken artwork: " << e.what() << "\n";
-        return 3;
+        return std::nullopt;
     }
-    rt::ClassRegistry classes;
-    if (config.registerClasses) config.registerClasses(classes);
-    const auto problems = rt::checkClasses(*library, classes);
+    if (config.registerClasses) config.registerClasses(book.classes);
+    const auto problems = rt::checkClasses(*book.library, book.classes);
     if (!problems.empty()) {
         for (auto& p : problems) std::cerr << "fumbo: artwork lacks " << p << "\n";
-        return 3;
+        return std::nullopt;
     }
+    return book;
+}
+
+rt::PlayerOptions playerOptions(const CommandLine& cmd, const std::filesystem::path& assets) {
     rt::PlayerOptions options;
     options.assetRoot = assets;
     options.language = cmd.lang.value_or("en");
     if (cmd.languages) options.languages = *cmd.languages;
     options.accelerometer = cmd.accelerometer;
     options.seed = cmd.seed;
-    rt::Player player(library, std::move(classes), options);
+    return options;
+}
+
+std::filesystem::path screensFolder(const CommandLine& cmd) {
+    return cmd.screens.empty() ? std::filesystem::path("screens") : cmd.screens;
+}
+
+int runHeadless(const CommandLine& cmd, const AppConfig& config) {
+    auto book = loadBook(cmd, config);
+    if (!book) return 3;
+    rt::Player player(book->library, std::move(book->classes), playerOptions(cmd, book->assets),
+                      config.headlessAudio ? config.headlessAudio() : audio::makeHeadlessAudio());
+    // Input hits a drawing where it is painted, as in the window.
+    auto cache = std::make_shared<render::RasterCache>();
+    render::installDrawingHitTest(player, cache);
     ScenarioDriver driver(player, std::cout, std::cerr);
+    // Screenshots through the same renderer, offscreen: no display needed.
+    std::unique_ptr<render::Snapshot> snapshot;
+    const std::filesystem::path folder = screensFolder(cmd);
+    driver.screenshot = [&](rt::Player& p, const std::filesystem::path& file) {
+        if (!snapshot)
+            snapshot = std::make_unique<render::Snapshot>(p.stage().stageWidth(),
+                                                          p.stage().stageHeight(), cache);
+        if (!snapshot->ok()) return false;
+        snapshot->draw(p.stage());
+        return snapshot->writePng(file.is_absolute() ? file : folder / file);
+    };
+    if (config.attach) config.attach(player);
     player.start();
-    return driver.runFile(cmd.script);
+    const int status = driver.runFile(cmd.script);
+    if (config.detach) config.detach();
+    return status;
 }
 
 int runApp(const std::vector<std::string>& args, const AppConfig& config) {
@@ -116,12 +153,16 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config) {
         return 0;
     }
     if (cmd->headless) return runHeadless(*cmd, config);
-    // The desktop window is not part of this build yet: play the demo instead.
-    std::cerr << "fumbo: no window host in this build; playing the demo scenario headless ("
-              << config.demoScript.string() << ")\n";
+    const DesktopOutcome desktop = runDesktop(*cmd, config);
+    if (desktop.opened) return desktop.status;
+    // No display: say so, and play the demo scenario headless instead.
     CommandLine demo = *cmd;
     demo.headless = true;
     demo.script = config.demoScript;
+    std::cerr << "fumbo: no display available (" << desktop.why
+              << "); playing the demo scenario headless (" << config.demoScript.string()
+              << "), screenshots in " << std::filesystem::absolute(screensFolder(demo)).string()
+              << "/\n";
     return runHeadless(demo, config);
 }
 

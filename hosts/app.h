@@ -3,11 +3,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/artwork.h"
+#include "runtime/player.h"
+#include "runtime/audio_device.h"
 
 namespace host {
 
@@ -33,6 +36,14 @@ struct AppConfig {
     std::function<void(rt::ClassRegistry&)> registerClasses;  // the program's behaviour classes
     std::filesystem::path defaultAssets;
     std::filesystem::path demoScript;  // played headless when no display is available
+    // The sound output of headless runs; empty: no sound, each playback
+    // lasting its file's real length.
+    std::function<std::unique_ptr<rt::AudioDevice>()> headlessAudio;
+    // Runs on a new player before its first frame (the book binds its
+    // sound catalogues there).
+    std::function<void(rt::Player&)> attach;
+    // Runs before the player ends (the book lets go of it there).
+    std::function<void()> detach;
 };
 
 // Runs the program: headless with a script, or in a window (falling back
@@ -42,5 +53,20 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config);
 
 // Runs a script headless against the artwork of an asset root.
 int runHeadless(const CommandLine& cmd, const AppConfig& config);
+
+// The book's artwork with its behaviour classes, checked against each other.
+struct Book {
+    std::shared_ptr<const rt::Library> library;
+    rt::ClassRegistry classes;
+    std::filesystem::path assets;
+};
+// Loads the book; nullopt (after saying why on standard error) for broken
+// artwork, which is exit status 3.
+std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config);
+// The player's options the command line gives.
+rt::PlayerOptions playerOptions(const CommandLine& cmd, const std::filesystem::path& assets);
+// Where screenshots with a relative path go: --screens DIR, else screens/
+// in the current directory.
+std::filesystem::path screensFolder(const CommandLine& cmd);
 
 }  // namespace host

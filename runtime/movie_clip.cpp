@@ -110,9 +110,9 @@ void MovieClip::syncChildren(int previous) {
             if (auto m = getChildByName(maskName)) obj->setMask(m);
     }
     // Then each new clip arrives on its frame 1 (and runs its set-up), in
-    // its place on the display.
+    // its place on the display. A set-up may move this clip on: the new
+    // clips that the move left in place are still set up.
     for (auto& [i, obj] : made) {
-        if (frame_ != frame) return;  // a set-up moved this clip on
         if (obj->parent() != this) continue;
         if (auto clip = std::dynamic_pointer_cast<MovieClip>(obj)) clip->enterFirstFrame();
     }

@@ -29,6 +29,9 @@ Player::Player(std::shared_ptr<const Library> library, ClassRegistry classes, Pl
 
 Player::~Player() {
     // Display objects and timers still alive refer to this player; end them first.
+    // The output is silenced before its callback goes: a device reports
+    // natural ends from its own thread, and once nothing plays none can come.
+    audio_->stopAll();
     audio_->onEnded = nullptr;
     root_.reset();
     stage_->removeChildren();

@@ -8,6 +8,8 @@
 int main(int argc, char** argv) {
     host::AppConfig config;
     config.registerClasses = registerBookClasses;
+    config.attach = attachBook;
+    config.detach = detachBook;
     config.defaultAssets = FUMBO_ASSET_DIR;
     config.demoScript = std::string(FUMBO_ASSET_DIR) + "/demo/demo.scn";
     return host::runApp(std::vector<std::string>(argv + 1, argv + argc), config);

@@ -74,5 +74,7 @@ int main(int argc, char** argv) {
         classes.add<TestButton>("TestButton");
     };
     config.defaultAssets = FIXTURE_DIR;
+    // The fixture has no sound files: every sound lasts one second.
+    config.headlessAudio = [] { return std::make_unique<rt::SilentAudio>(1000); };
     return host::runApp(std::vector<std::string>(argv + 1, argv + argc), config);
 }

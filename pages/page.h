@@ -1,0 +1,88 @@
+// The skeleton of every story page: a clip whose frame-1 script is its
+// set-up, with the conventions all pages share (text variants, hotspots,
+// the success reward and its timer, drags and drop zones). A page class
+// states only its own clips, state, rules and constants.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pages/text_variants.h"
+#include "runtime/player.h"
+
+class Page : public rt::MovieClip {
+public:
+    using MovieClip::MovieClip;
+
+    // The device's primary language code, read at set-up.
+    std::string langueCourante;
+    // The reward timer, made at set-up and started by the trigger.
+    std::shared_ptr<rt::Timer> timerStarWin;
+
+protected:
+    // Set-up steps shared by every page: stop on frame 1, touch points
+    // (unless the page keeps the shell's setting), the language code read
+    // and traced, and each text variant set chosen by it.
+    void setUpPage(std::initializer_list<const char*> textSets, bool touchPoints = true);
+    // A text variant set of this page, by its base name ("textePage01").
+    TextVariants texts(const std::string& base) const { return TextVariants(*this, base); }
+
+    // A named child clip; the artwork check guarantees it exists.
+    std::shared_ptr<rt::MovieClip> clip(const std::string& name) const { return child(name); }
+
+    // --- hotspots ---
+    // The usual touch of a hotspot: hidden, an animation from frame 2 (when
+    // named), its sound played and done attached to that very playback.
+    template <class P, class Slot>
+    void touchHotspot(const char* hotspot, void (*play)(), const Slot& slot, void (P::*done)(rt::Event&),
+                      const char* animation = nullptr) {
+        if (auto h = child<rt::DisplayObject>(hotspot)) h->setVisible(false);
+        if (animation)
+            if (auto a = clip(animation)) a->gotoAndPlay(2);
+        play();
+        slot.addEventListener(rt::EventType::SoundComplete, static_cast<P*>(this), done);
+    }
+    // The end of a hotspot's sound: it is shown again and done detached
+    // through the slot (which acts on the newest playback).
+    template <class P, class Slot>
+    void hotspotBack(const char* hotspot, const Slot& slot, void (P::*done)(rt::Event&)) {
+        if (auto h = child<rt::DisplayObject>(hotspot)) h->setVisible(true);
+        slot.removeEventListener(rt::EventType::SoundComplete, static_cast<P*>(this), done);
+    }
+
+    // --- success reward ---
+    void makeRewardTimer(double delayMs);
+    // Attaches complete to the reward timer and starts it.
+    template <class P>
+    void startRewardTimer(void (P::*complete)(rt::Event&)) {
+        timerStarWin->addEventListener(rt::EventType::TimerComplete, static_cast<P*>(this), complete);
+        timerStarWin->start();
+    }
+    // The reward's common core: both stars from frame 2, the star sound (or
+    // the chapter's end on a story's last page), the trace, the arrow.
+    struct RewardCore {
+        bool lastPage = false;
+        bool traceIt = true;
+        const char* traceText = "fleche blanche";
+    };
+    void rewardCore(const RewardCore& how);
+    void rewardCore() { rewardCore(RewardCore{}); }
+
+    // --- drags ---
+    // Bounded drag by the event's touch point within rect (parent coordinates).
+    void boundedDrag(rt::DisplayObject& obj, const rt::Event& e, rt::Rect rect);
+    // Free drag pick-up: raised to index (or the top when negative), dragged
+    // by the event's touch point, scaled up and a pick-up sound played.
+    void pickUp(rt::DisplayObject& obj, const rt::Event& e, int index = -1, double scale = 1,
+                void (*sound)() = nullptr);
+    // Free drag let go: the drag of that touch point ends, "drop" is traced
+    // and the scale returns to 1.
+    void letGo(rt::DisplayObject& obj, const rt::Event& e, bool traceDrop = true);
+    // The overlap test of two clips' bounding boxes on the stage.
+    static bool overlaps(const rt::DisplayObject& a, const rt::DisplayObject& b) {
+        return a.hitTestObject(b);
+    }
+};

@@ -1,0 +1,3 @@
+#include "pages/refs_x.h"
+
+bool RefsX::shakeIt04 = false;

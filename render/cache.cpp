@@ -1,0 +1,119 @@
+#include "render/cache.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace render {
+
+std::shared_ptr<const Raster> RasterCache::find(std::uint64_t key) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    it->second.lastUse = ++clock_;
+    return it->second.raster;
+}
+
+bool RasterCache::contains(std::uint64_t key) const {
+    std::lock_guard lock(mutex_);
+    return entries_.contains(key);
+}
+
+std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& look) {
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return !busy_.contains(key); });
+        auto it = entries_.find(key);
+        if (it != entries_.end()) {
+            it->second.lastUse = ++clock_;
+            return it->second.raster;
+        }
+        busy_.insert(key);
+    }
+    Raster r = rasterise(look);
+    std::lock_guard lock(mutex_);
+    busy_.erase(key);
+    done_.notify_all();
+    return insertLocked(key, std::move(r));
+}
+
+bool RasterCache::prepare(std::uint64_t key, const Look& look) {
+    {
+        std::lock_guard lock(mutex_);
+        if (entries_.contains(key) || busy_.contains(key)) return false;
+        busy_.insert(key);
+    }
+    Raster r = rasterise(look);
+    std::lock_guard lock(mutex_);
+    busy_.erase(key);
+    done_.notify_all();
+    insertLocked(key, std::move(r));
+    prepared_.push_back(key);
+    return true;
+}
+
+std::deque<std::uint64_t> RasterCache::takePrepared() {
+    std::lock_guard lock(mutex_);
+    std::deque<std::uint64_t> out;
+    out.swap(prepared_);
+    return out;
+}
+
+std::shared_ptr<const Raster> RasterCache::drawingShape(
+    const std::shared_ptr<const rt::DrawingAsset>& asset) {
+    Look look;
+    look.kind = Look::Kind::Drawing;
+    look.drawing = asset;
+    return get(lookKey(drawingContent(*asset), {}, {}, 1, 1), look);
+}
+
+std::shared_ptr<const Raster> RasterCache::insertLocked(std::uint64_t key, Raster r) {
+    auto raster = std::make_shared<const Raster>(std::move(r));
+    auto [it, fresh] = entries_.try_emplace(key);
+    if (!fresh) bytes_ -= it->second.raster->bytes();
+    it->second.raster = raster;
+    it->second.lastUse = ++clock_;
+    bytes_ += raster->bytes();
+    ++drawn_;
+    evictLocked();
+    return raster;
+}
+
+void RasterCache::evictLocked() {
+    if (bytes_ <= budget_) return;
+    // Oldest first, down to three quarters of the budget.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> byAge;
+    byAge.reserve(entries_.size());
+    for (auto& [key, e] : entries_) byAge.emplace_back(e.lastUse, key);
+    std::sort(byAge.begin(), byAge.end());
+    for (auto& [use, key] : byAge) {
+        if (bytes_ <= budget_ / 4 * 3) break;
+        if (use == clock_) continue;  // the one just added
+        auto it = entries_.find(key);
+        bytes_ -= it->second.raster->bytes();
+        entries_.erase(it);
+    }
+}
+
+std::size_t RasterCache::bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+std::size_t RasterCache::count() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+std::size_t RasterCache::drawn() const {
+    std::lock_guard lock(mutex_);
+    return drawn_;
+}
+
+void RasterCache::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    prepared_.clear();
+    bytes_ = 0;
+}
+
+}  // namespace render

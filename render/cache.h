@@ -1,0 +1,62 @@
+// The rasters drawn so far, by look key, shared by the renderers and the
+// warm-up worker. Thread-safe.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "render/raster.h"
+
+namespace render {
+
+class RasterCache {
+public:
+    explicit RasterCache(std::size_t budgetBytes = std::size_t(512) << 20) : budget_(budgetBytes) {}
+
+    // The raster of a key if it is drawn.
+    std::shared_ptr<const Raster> find(std::uint64_t key);
+    // The raster of a key, drawn now when missing (waiting for a worker that
+    // is drawing the same key).
+    std::shared_ptr<const Raster> get(std::uint64_t key, const Look& look);
+    // For workers: draws a look unless it is drawn or being drawn; true when
+    // this call drew it. The key is then listed by takePrepared().
+    bool prepare(std::uint64_t key, const Look& look);
+    bool contains(std::uint64_t key) const;
+    // Keys drawn by prepare() since the last call, oldest first.
+    std::deque<std::uint64_t> takePrepared();
+
+    // The plain raster of a drawing (no colour, no filter) at scale 1, for
+    // hit tests.
+    std::shared_ptr<const Raster> drawingShape(const std::shared_ptr<const rt::DrawingAsset>& asset);
+
+    std::size_t bytes() const;
+    std::size_t count() const;
+    // Number of looks drawn since the start (by any thread).
+    std::size_t drawn() const;
+    void clear();
+
+private:
+    struct Entry {
+        std::shared_ptr<const Raster> raster;
+        std::uint64_t lastUse = 0;
+    };
+    std::shared_ptr<const Raster> insertLocked(std::uint64_t key, Raster r);
+    void evictLocked();
+
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    std::unordered_map<std::uint64_t, Entry> entries_;
+    std::unordered_set<std::uint64_t> busy_;
+    std::deque<std::uint64_t> prepared_;
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::size_t drawn_ = 0;
+    std::uint64_t clock_ = 0;
+};
+
+}  // namespace render

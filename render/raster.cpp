@@ -1,0 +1,581 @@
+#include "render/raster.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+
+namespace render {
+
+namespace {
+
+// Largest side of one raster in pixels; bigger objects are drawn coarser.
+constexpr int kMaxSide = 4096;
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+struct GObjectDeleter {
+    void operator()(void* o) const { g_object_unref(o); }
+};
+struct FontDeleter {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+struct AttrDeleter {
+    void operator()(PangoAttrList* a) const { pango_attr_list_unref(a); }
+};
+struct FontOptionsDeleter {
+    void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+
+std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return x;
+}
+
+// An empty raster of w x h pixels covering the local rectangle from (x0, y0).
+Raster blank(int w, int h, double x0, double y0, double sx, double sy) {
+    Raster r;
+    r.width = std::max(0, w);
+    r.height = std::max(0, h);
+    r.pixels.assign(std::size_t(r.width) * std::size_t(r.height), 0u);
+    r.originX = x0;
+    r.originY = y0;
+    r.scaleX = sx;
+    r.scaleY = sy;
+    return r;
+}
+
+Surface surfaceOf(Raster& r) {
+    return Surface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(r.pixels.data()), CAIRO_FORMAT_ARGB32, r.width, r.height,
+        r.width * 4));
+}
+
+// The scale actually used: the requested one, reduced so the raster stays
+// within kMaxSide pixels.
+void fitScale(double w, double h, double& sx, double& sy) {
+    if (w * sx > kMaxSide) sx = kMaxSide / w;
+    if (h * sy > kMaxSide) sy = kMaxSide / h;
+}
+
+// A raster for the local rectangle box at scale (sx, sy), with pad pixels
+// around it; the context maps object coordinates to its pixels.
+Raster rasterFor(rt::Rect box, double sx, double sy, int pad) {
+    fitScale(box.width, box.height, sx, sy);
+    const double px0 = std::floor(box.x * sx) - pad, py0 = std::floor(box.y * sy) - pad;
+    const double px1 = std::ceil(box.right() * sx) + pad, py1 = std::ceil(box.bottom() * sy) + pad;
+    return blank(int(px1 - px0), int(py1 - py0), px0 / sx, py0 / sy, sx, sy);
+}
+
+Context contextFor(Raster& r, cairo_surface_t* s) {
+    Context cr(cairo_create(s));
+    cairo_scale(cr.get(), r.scaleX, r.scaleY);
+    cairo_translate(cr.get(), -r.originX, -r.originY);
+    return cr;
+}
+
+void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
+                          (rgb & 0xff) / 255.0, alpha);
+}
+
+void pathOf(cairo_t* cr, const rt::Shape::Command& c) {
+    using Kind = rt::Shape::Command::Kind;
+    const rt::Rect& b = c.box;
+    switch (c.kind) {
+        case Kind::Rect:
+            cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+            break;
+        case Kind::RoundRect: {
+            const double r = std::clamp(c.radius, 0.0, std::min(b.width, b.height) / 2);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, b.right() - r, b.y + r, r, -M_PI / 2, 0);
+            cairo_arc(cr, b.right() - r, b.bottom() - r, r, 0, M_PI / 2);
+            cairo_arc(cr, b.x + r, b.bottom() - r, r, M_PI / 2, M_PI);
+            cairo_arc(cr, b.x + r, b.y + r, r, M_PI, 3 * M_PI / 2);
+            cairo_close_path(cr);
+            break;
+        }
+        case Kind::Circle:
+        case Kind::Ellipse: {
+            if (b.width <= 0 || b.height <= 0) return;
+            cairo_save(cr);
+            cairo_translate(cr, b.x + b.width / 2, b.y + b.height / 2);
+            cairo_scale(cr, b.width / 2, b.height / 2);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_close_path(cr);
+            cairo_restore(cr);
+            break;
+        }
+        case Kind::Polygon:
+            if (c.points.size() < 2) return;
+            cairo_move_to(cr, c.points[0].x, c.points[0].y);
+            for (std::size_t i = 1; i < c.points.size(); ++i)
+                cairo_line_to(cr, c.points[i].x, c.points[i].y);
+            cairo_close_path(cr);
+            break;
+    }
+}
+
+Raster drawShape(const Look& look) {
+    rt::BoundsBuilder bb;
+    for (const auto& c : look.shape) {
+        const double pad = c.strokeWidth / 2;
+        if (c.kind == rt::Shape::Command::Kind::Polygon) {
+            for (const rt::Point& p : c.points) {
+                bb.add({p.x - pad, p.y - pad});
+                bb.add({p.x + pad, p.y + pad});
+            }
+        } else {
+            bb.add({c.box.x - pad, c.box.y - pad});
+            bb.add({c.box.right() + pad, c.box.bottom() + pad});
+        }
+    }
+    if (!bb.any()) return {};
+    Raster r = rasterFor(bb.rect(), look.scaleX, look.scaleY, 1);
+    Surface s = surfaceOf(r);
+    Context cr = contextFor(r, s.get());
+    cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_ROUND);
+    for (const auto& c : look.shape) {
+        cairo_new_path(cr.get());
+        pathOf(cr.get(), c);
+        if (c.filled) {
+            setRgb(cr.get(), c.fill, c.fillAlpha);
+            cairo_fill_preserve(cr.get());
+        }
+        if (c.strokeWidth > 0) {
+            setRgb(cr.get(), c.stroke, 1);
+            cairo_set_line_width(cr.get(), c.strokeWidth);
+            cairo_stroke_preserve(cr.get());
+        }
+    }
+    cairo_surface_flush(s.get());
+    return r;
+}
+
+Raster drawDrawing(const Look& look) {
+    const rt::DrawingAsset& a = *look.drawing;
+    if (a.width <= 0 || a.height <= 0) return {};
+    GError* error = nullptr;
+    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(rsvg_handle_new_from_file(a.path.c_str(), &error));
+    if (!svg) {
+        std::cerr << "fumbo: cannot read drawing " << a.path << ": "
+                  << (error ? error->message : "unknown error") << "\n";
+        if (error) g_error_free(error);
+        return {};
+    }
+    Raster r = rasterFor({0, 0, a.width, a.height}, look.scaleX, look.scaleY, 0);
+    Surface s = surfaceOf(r);
+    Context cr = contextFor(r, s.get());
+    const RsvgRectangle viewport{0, 0, a.width, a.height};
+    if (!rsvg_handle_render_document(svg.get(), cr.get(), &viewport, &error)) {
+        std::cerr << "fumbo: cannot draw " << a.path << ": "
+                  << (error ? error->message : "unknown error") << "\n";
+        if (error) g_error_free(error);
+    }
+    cairo_surface_flush(s.get());
+    return r;
+}
+
+const char* cjkFace(const std::string& lang) {
+    auto starts = [&](const char* p) { return lang.rfind(p, 0) == 0; };
+    if (starts("ja")) return "Noto Sans CJK JP";
+    if (starts("ko")) return "Noto Sans CJK KR";
+    if (starts("zh-TW") || starts("zh-HK") || starts("zh-MO") || starts("zh-Hant"))
+        return "Noto Sans CJK TC";
+    return "Noto Sans CJK SC";
+}
+
+// A layout of the text on cr, in object units (one unit = one pixel at scale 1).
+std::unique_ptr<PangoLayout, GObjectDeleter> layoutText(cairo_t* cr, const std::string& text,
+                                                        const rt::TextFormat& f,
+                                                        const std::string& lang, double width) {
+    std::unique_ptr<PangoLayout, GObjectDeleter> layout(pango_cairo_create_layout(cr));
+    PangoContext* ctx = pango_layout_get_context(layout.get());
+    // The same layout at every scale: no hinted metrics, unrounded positions.
+    std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> opts(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(opts.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(opts.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(opts.get(), CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(ctx, opts.get());
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+    PangoLanguage* language = pango_language_from_string(lang.c_str());
+    pango_context_set_language(ctx, language);
+    pango_layout_context_changed(layout.get());
+
+    std::unique_ptr<PangoFontDescription, FontDeleter> desc(pango_font_description_new());
+    pango_font_description_set_family(desc.get(), fontFamilies(f, lang).c_str());
+    pango_font_description_set_absolute_size(desc.get(), std::max(1.0, f.size) * PANGO_SCALE);
+    pango_font_description_set_weight(desc.get(), f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout.get(), desc.get());
+
+    std::unique_ptr<PangoAttrList, AttrDeleter> attrs(pango_attr_list_new());
+    pango_attr_list_insert(attrs.get(), pango_attr_language_new(language));
+    pango_layout_set_attributes(layout.get(), attrs.get());
+
+    pango_layout_set_width(layout.get(), int(std::max(1.0, width) * PANGO_SCALE));
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    switch (f.align) {
+        case rt::TextFormat::Align::Left:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
+            break;
+        case rt::TextFormat::Align::Centre:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+            break;
+        case rt::TextFormat::Align::Right:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
+            break;
+    }
+    pango_layout_set_text(layout.get(), text.c_str(), int(text.size()));
+    return layout;
+}
+
+// Space between a text field's box and its text.
+constexpr double kGutter = 2;
+
+Raster drawText(const Look& look) {
+    if (look.width <= 0 || look.height <= 0) return {};
+    Raster r = rasterFor({0, 0, look.width, look.height}, look.scaleX, look.scaleY, 0);
+    if (look.text.empty()) return r;
+    Surface s = surfaceOf(r);
+    Context cr = contextFor(r, s.get());
+    cairo_rectangle(cr.get(), 0, 0, look.width, look.height);
+    cairo_clip(cr.get());
+    auto layout =
+        layoutText(cr.get(), look.text, look.format, look.language, look.width - 2 * kGutter);
+    setRgb(cr.get(), look.format.color, 1);
+    cairo_move_to(cr.get(), kGutter, kGutter);
+    pango_cairo_show_layout(cr.get(), layout.get());
+    cairo_surface_flush(s.get());
+    return r;
+}
+
+struct PngReader {
+    const std::vector<unsigned char>* bytes;
+    std::size_t at = 0;
+};
+
+cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) {
+    auto* in = static_cast<PngReader*>(closure);
+    if (in->at + length > in->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, in->bytes->data() + in->at, length);
+    in->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+Raster drawBitmap(const Look& look) {
+    if (!look.png) return {};
+    PngReader reader{look.png.get()};
+    Surface img(cairo_image_surface_create_from_png_stream(readPng, &reader));
+    if (cairo_surface_status(img.get()) != CAIRO_STATUS_SUCCESS) return {};
+    const int w = cairo_image_surface_get_width(img.get());
+    const int h = cairo_image_surface_get_height(img.get());
+    Raster r = rasterFor({0, 0, double(w), double(h)}, look.scaleX, look.scaleY, 0);
+    Surface s = surfaceOf(r);
+    Context cr = contextFor(r, s.get());
+    cairo_set_source_surface(cr.get(), img.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+    cairo_paint(cr.get());
+    cairo_surface_flush(s.get());
+    return r;
+}
+
+std::uint8_t clampByte(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
+
+// Running box blur of radius r over n values spaced by step, into out.
+void boxBlur(const float* in, float* out, int n, int step, int r) {
+    if (r <= 0) {
+        for (int i = 0; i < n; ++i) out[i * step] = in[i * step];
+        return;
+    }
+    const float inv = 1.0f / float(2 * r + 1);
+    float sum = 0;
+    for (int i = -r; i <= r; ++i)
+        if (i >= 0 && i < n) sum += in[i * step];
+    for (int i = 0; i < n; ++i) {
+        out[i * step] = sum * inv;
+        const int add = i + r + 1, drop = i - r;
+        if (add < n) sum += in[add * step];
+        if (drop >= 0) sum -= in[drop * step];
+    }
+}
+
+}  // namespace
+
+// --- Raster ---
+
+int Raster::alphaAt(rt::Point p) const {
+    const double fx = (p.x - originX) * scaleX, fy = (p.y - originY) * scaleY;
+    if (!(fx >= 0 && fy >= 0)) return 0;
+    const int x = int(fx), y = int(fy);
+    if (x >= width || y >= height) return 0;
+    return int(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] >> 24);
+}
+
+double scaleBucket(double s) {
+    if (!(s > 0)) return 0;
+    if (s <= 0.25) return 0.25;
+    if (s <= 2) return std::ceil(s * 4 - 1e-6) / 4;
+    if (s <= 4) return std::ceil(s * 2 - 1e-6) / 2;
+    return std::min(8.0, std::ceil(s - 1e-6));
+}
+
+// --- keys ---
+
+void KeyHash::add(std::uint64_t v) { h_ = mix(h_ ^ (v + 0x9e3779b97f4a7c15ull + (h_ << 6))); }
+
+void KeyHash::add(double v) { add(std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v)); }
+
+void KeyHash::add(const std::string& s) {
+    add(std::uint64_t(std::hash<std::string>{}(s)));
+    add(std::uint64_t(s.size()));
+}
+
+std::uint64_t drawingContent(const rt::DrawingAsset& a) {
+    KeyHash k;
+    k.add(std::uint64_t(1));
+    k.add(a.path);
+    k.add(a.width);
+    k.add(a.height);
+    return k.value();
+}
+
+std::uint64_t shapeSeed() {
+    KeyHash k;
+    k.add(std::uint64_t(2));
+    return k.value();
+}
+
+std::uint64_t foldCommand(std::uint64_t key, const rt::Shape::Command& c) {
+    // Coordinates to 1/1024 of a unit, so that a circle given by its centre
+    // and one given by its box key alike despite rounding.
+    auto q = [](double v) { return double(std::llround(v * 1024)); };
+    KeyHash k;
+    k.add(key);
+    k.add(std::uint64_t(c.kind));
+    k.add(q(c.box.x));
+    k.add(q(c.box.y));
+    k.add(q(c.box.width));
+    k.add(q(c.box.height));
+    if (c.kind == rt::Shape::Command::Kind::RoundRect) k.add(q(c.radius));
+    if (c.kind == rt::Shape::Command::Kind::Polygon) {
+        k.add(std::uint64_t(c.points.size()));
+        for (const rt::Point& p : c.points) {
+            k.add(q(p.x));
+            k.add(q(p.y));
+        }
+    }
+    // Colours count only where they are drawn.
+    k.add(std::uint64_t(c.filled));
+    if (c.filled) {
+        k.add(std::uint64_t(c.fill));
+        k.add(c.fillAlpha);
+    }
+    k.add(c.strokeWidth > 0 ? c.strokeWidth : 0.0);
+    if (c.strokeWidth > 0) k.add(std::uint64_t(c.stroke));
+    return k.value();
+}
+
+std::uint64_t textContent(const std::string& text, const rt::TextFormat& f,
+                          const std::string& language, double width, double height) {
+    KeyHash k;
+    k.add(std::uint64_t(3));
+    k.add(text);
+    k.add(f.font);
+    k.add(f.size);
+    k.add(std::uint64_t(f.color));
+    k.add(std::uint64_t(f.bold));
+    k.add(std::uint64_t(f.align));
+    k.add(language);
+    k.add(width);
+    k.add(height);
+    return k.value();
+}
+
+std::uint64_t bitmapContent(const std::vector<unsigned char>& png) {
+    KeyHash k;
+    k.add(std::uint64_t(4));
+    k.add(std::uint64_t(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))));
+    k.add(std::uint64_t(png.size()));
+    return k.value();
+}
+
+SplitColor splitColor(const rt::ColorTransform& ct) {
+    SplitColor s;
+    s.pixels = ct;
+    if (ct.alphaOffset == 0) {
+        s.alpha = ct.alphaMultiplier;
+        s.pixels.alphaMultiplier = 1;
+    }
+    return s;
+}
+
+std::uint64_t lookKey(std::uint64_t content, const rt::ColorTransform& ct,
+                      const std::vector<rt::DropShadowFilter>& filters, double sx, double sy) {
+    KeyHash k;
+    k.add(content);
+    if (!ct.isIdentity()) {
+        k.add(ct.redMultiplier);
+        k.add(ct.greenMultiplier);
+        k.add(ct.blueMultiplier);
+        k.add(ct.alphaMultiplier);
+        k.add(ct.redOffset);
+        k.add(ct.greenOffset);
+        k.add(ct.blueOffset);
+        k.add(ct.alphaOffset);
+    }
+    for (const auto& f : filters) {
+        k.add(f.distance);
+        k.add(f.angle);
+        k.add(std::uint64_t(f.color));
+        k.add(f.alpha);
+        k.add(f.blurX);
+        k.add(f.blurY);
+        k.add(f.strength);
+    }
+    k.add(sx);
+    k.add(sy);
+    return k.value();
+}
+
+// --- drawing ---
+
+Raster rasterise(const Look& look) {
+    Raster r;
+    switch (look.kind) {
+        case Look::Kind::Drawing:
+            if (look.drawing) r = drawDrawing(look);
+            break;
+        case Look::Kind::Shape:
+            r = drawShape(look);
+            break;
+        case Look::Kind::Text:
+            r = drawText(look);
+            break;
+        case Look::Kind::Bitmap:
+            r = drawBitmap(look);
+            break;
+    }
+    if (r.empty()) return r;
+    if (!look.color.isIdentity()) applyColor(r, look.color);
+    for (const auto& f : look.filters) r = withDropShadow(r, f);
+    return r;
+}
+
+void applyColor(Raster& r, const rt::ColorTransform& ct) {
+    for (std::uint32_t& px : r.pixels) {
+        const unsigned a = px >> 24;
+        double cr = 0, cg = 0, cb = 0;
+        if (a > 0) {
+            cr = ((px >> 16) & 0xff) * 255.0 / a;
+            cg = ((px >> 8) & 0xff) * 255.0 / a;
+            cb = (px & 0xff) * 255.0 / a;
+        }
+        const std::uint8_t na = clampByte(a * ct.alphaMultiplier + ct.alphaOffset);
+        const std::uint8_t nr = clampByte(cr * ct.redMultiplier + ct.redOffset);
+        const std::uint8_t ng = clampByte(cg * ct.greenMultiplier + ct.greenOffset);
+        const std::uint8_t nb = clampByte(cb * ct.blueMultiplier + ct.blueOffset);
+        auto pm = [na](std::uint8_t c) { return std::uint32_t((c * na + 127) / 255); };
+        px = (std::uint32_t(na) << 24) | (pm(nr) << 16) | (pm(ng) << 8) | pm(nb);
+    }
+}
+
+Raster withDropShadow(const Raster& src, const rt::DropShadowFilter& f) {
+    if (src.empty()) return src;
+    const double rad = f.angle * M_PI / 180.0;
+    const int dx = int(std::lround(f.distance * std::cos(rad) * src.scaleX));
+    const int dy = int(std::lround(f.distance * std::sin(rad) * src.scaleY));
+    const int rx = std::max(0, int(std::lround(f.blurX * src.scaleX / 2)));
+    const int ry = std::max(0, int(std::lround(f.blurY * src.scaleY / 2)));
+    const int padX = std::abs(dx) + 2 * rx + 1, padY = std::abs(dy) + 2 * ry + 1;
+    const int w = src.width + 2 * padX, h = src.height + 2 * padY;
+    Raster out = blank(w, h, src.originX - padX / src.scaleX, src.originY - padY / src.scaleY,
+                       src.scaleX, src.scaleY);
+
+    // The source's alpha, displaced, blurred twice in each direction.
+    std::vector<float> a(std::size_t(w) * h, 0.f), b(std::size_t(w) * h, 0.f);
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x)
+            a[std::size_t(y + padY + dy) * w + (x + padX + dx)] =
+                float(src.pixels[std::size_t(y) * src.width + x] >> 24);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < h; ++y) boxBlur(&a[std::size_t(y) * w], &b[std::size_t(y) * w], w, 1, rx);
+        for (int x = 0; x < w; ++x) boxBlur(&b[x], &a[x], h, w, ry);
+    }
+    const double gain = std::clamp(f.alpha, 0.0, 1.0) * std::max(0.0, f.strength);
+    const unsigned sr = (f.color >> 16) & 0xff, sg = (f.color >> 8) & 0xff, sb = f.color & 0xff;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned sa = clampByte(a[std::size_t(y) * w + x] * gain);
+            std::uint32_t shadow = (sa << 24) | (((sr * sa + 127) / 255) << 16) |
+                                   (((sg * sa + 127) / 255) << 8) | ((sb * sa + 127) / 255);
+            const int ox = x - padX, oy = y - padY;
+            std::uint32_t top = 0;
+            if (ox >= 0 && oy >= 0 && ox < src.width && oy < src.height)
+                top = src.pixels[std::size_t(oy) * src.width + ox];
+            const unsigned inv = 255 - (top >> 24);
+            auto ch = [&](int shift) {
+                const unsigned t = (top >> shift) & 0xff, s = (shadow >> shift) & 0xff;
+                return std::min(255u, t + (s * inv + 127) / 255) << shift;
+            };
+            out.pixels[std::size_t(y) * w + x] = ch(24) | ch(16) | ch(8) | ch(0);
+        }
+    }
+    return out;
+}
+
+void paintCoverage(unsigned char* alpha, int width, int height, int stride,
+                   const rt::Shape::Command* begin, const rt::Shape::Command* end,
+                   const rt::Matrix& m) {
+    if (begin == end || width <= 0 || height <= 0) return;
+    Surface s(cairo_image_surface_create_for_data(alpha, CAIRO_FORMAT_A8, width, height, stride));
+    Context cr(cairo_create(s.get()));
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_set_matrix(cr.get(), &cm);
+    cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+    for (const auto* c = begin; c != end; ++c) {
+        cairo_new_path(cr.get());
+        pathOf(cr.get(), *c);
+        if (c->filled) cairo_fill_preserve(cr.get());
+        if (c->strokeWidth > 0) {
+            cairo_set_line_width(cr.get(), c->strokeWidth);
+            cairo_stroke_preserve(cr.get());
+        }
+    }
+    cairo_surface_flush(s.get());
+}
+
+std::string fontFamilies(const rt::TextFormat& f, const std::string& lang) {
+    const std::string face = f.font.empty() ? "Andika" : f.font;
+    return face + "," + cjkFace(lang) + ",sans-serif";
+}
+
+int unknownGlyphs(const std::string& text, const rt::TextFormat& f, const std::string& lang,
+                  double width) {
+    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    Context cr(cairo_create(s.get()));
+    auto layout = layoutText(cr.get(), text, f, lang, width);
+    return pango_layout_get_unknown_glyphs_count(layout.get());
+}
+
+}  // namespace render

@@ -1,0 +1,110 @@
+// Rasterising what one display object looks like (an SVG drawing, a vector
+// shape, a text, a PNG bitmap) into a premultiplied ARGB image, drawn once at
+// the scale it is shown and reused for as long as it looks the same.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display.h"
+
+namespace render {
+
+struct Raster {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // premultiplied ARGB32, width per row
+    double originX = 0, originY = 0;    // object coordinates of the top-left corner
+    double scaleX = 1, scaleY = 1;      // pixels per object unit
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::size_t bytes() const { return pixels.size() * sizeof(std::uint32_t); }
+    // The rectangle the pixels cover, in object coordinates.
+    rt::Rect localRect() const {
+        return {originX, originY, width / scaleX, height / scaleY};
+    }
+    // Alpha (0..255) of the pixel under a point in object coordinates; 0 outside.
+    int alphaAt(rt::Point local) const;
+};
+
+// The raster scale for a scale on screen: rounded up to a bucket, so that an
+// object scaled a little differently reuses its image and a slowly growing
+// one is drawn a few times rather than every frame.
+double scaleBucket(double onScreen);
+
+// A 64-bit key of what something looks like; equal keys draw equal pixels.
+class KeyHash {
+public:
+    void add(std::uint64_t v);
+    void add(double v);
+    void add(const std::string& s);
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 0x6a09e667f3bcc909ull;
+};
+
+// Content keys: what the object draws, before colour, filters and scale.
+std::uint64_t drawingContent(const rt::DrawingAsset& asset);
+// A shape's key folds its commands in order, so that one drawn further is
+// brought up to date from its previous key and the new commands only.
+std::uint64_t shapeSeed();
+std::uint64_t foldCommand(std::uint64_t key, const rt::Shape::Command& c);
+std::uint64_t textContent(const std::string& text, const rt::TextFormat& format,
+                          const std::string& language, double width, double height);
+std::uint64_t bitmapContent(const std::vector<unsigned char>& png);
+
+// A colour transform split into what is drawn into the pixels and a plain
+// alpha multiplier applied when composing (a fade draws nothing anew).
+struct SplitColor {
+    rt::ColorTransform pixels;
+    double alpha = 1;
+};
+SplitColor splitColor(const rt::ColorTransform& ct);
+
+// The key of a look: content, the colour drawn into the pixels, filters and
+// the raster scale.
+std::uint64_t lookKey(std::uint64_t content, const rt::ColorTransform& pixelColor,
+                      const std::vector<rt::DropShadowFilter>& filters, double scaleX,
+                      double scaleY);
+
+// Everything needed to draw one object, independent of the display tree so
+// that a worker thread can draw it.
+struct Look {
+    enum class Kind { Drawing, Shape, Text, Bitmap } kind = Kind::Shape;
+    std::shared_ptr<const rt::DrawingAsset> drawing;
+    std::vector<rt::Shape::Command> shape;
+    std::string text;
+    rt::TextFormat format;
+    std::string language;
+    double width = 0, height = 0;  // text box
+    std::shared_ptr<const std::vector<unsigned char>> png;
+    rt::ColorTransform color;  // drawn into the pixels
+    std::vector<rt::DropShadowFilter> filters;
+    double scaleX = 1, scaleY = 1;
+};
+
+// Draws a look. An unreadable drawing or bitmap gives an empty raster.
+Raster rasterise(const Look& look);
+
+// Applies a colour transform to premultiplied pixels in place.
+void applyColor(Raster& r, const rt::ColorTransform& ct);
+// The raster with a drop shadow beneath it, grown to hold the shadow.
+Raster withDropShadow(const Raster& src, const rt::DropShadowFilter& f);
+
+// Fills the shapes' outlines into an 8-bit coverage image (stride bytes per
+// row), mapped by toPixels; colours and alphas are ignored, as a mask does.
+void paintCoverage(unsigned char* alpha, int width, int height, int stride,
+                   const rt::Shape::Command* begin, const rt::Shape::Command* end,
+                   const rt::Matrix& toPixels);
+
+// The pango font family list used for a text: its face, then the CJK face
+// matching the language, then any face at all.
+std::string fontFamilies(const rt::TextFormat& format, const std::string& language);
+// Glyphs of a text that no installed face can draw (each shown as a box).
+int unknownGlyphs(const std::string& text, const rt::TextFormat& format,
+                  const std::string& language, double width);
+
+}  // namespace render

@@ -1,0 +1,50 @@
+#include "render/snapshot.h"
+
+#include <cairo.h>
+
+#include <system_error>
+
+namespace render {
+
+Snapshot::Snapshot(int width, int height, std::shared_ptr<RasterCache> cache)
+    : width_(width), height_(height) {
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface_) return;
+    sdl_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+    if (!sdl_) return;
+    renderer_ = std::make_unique<Renderer>(sdl_.get(), std::move(cache));
+}
+
+Snapshot::~Snapshot() {
+    // Textures go before the renderer that made them, and it before its surface.
+    renderer_.reset();
+    sdl_.reset();
+}
+
+void Snapshot::draw(rt::Stage& stage) {
+    if (!renderer_) return;
+    renderer_->flatten(stage, width_, height_);
+    renderer_->compose();
+    SDL_RenderFlush(sdl_.get());
+}
+
+std::uint32_t Snapshot::pixel(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const auto* row = static_cast<const unsigned char*>(surface_->pixels) + y * surface_->pitch;
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffffu;
+}
+
+bool Snapshot::writePng(const std::filesystem::path& file) const {
+    if (!surface_) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // The surface's ARGB8888 is cairo's RGB24 layout, alpha aside.
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(surface_->pixels), CAIRO_FORMAT_RGB24, width_, height_,
+        surface_->pitch);
+    const bool ok = cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+}  // namespace render

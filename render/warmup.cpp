@@ -1,0 +1,265 @@
+#include "render/warmup.h"
+
+#include <cmath>
+
+#include "runtime/player.h"
+
+namespace render {
+
+namespace {
+
+// Frames after which a clip frame warmed once is warmed again (its rasters
+// may have left the cache meanwhile).
+constexpr long kRewarmFrames = 900;
+// How deep nested symbols are followed.
+constexpr int kMaxDepth = 8;
+
+double axisScale(double a, double b) { return std::sqrt(a * a + b * b); }
+
+bool scaleOf(const rt::Matrix& m, double& sx, double& sy) {
+    sx = scaleBucket(axisScale(m.a, m.b));
+    sy = scaleBucket(axisScale(m.c, m.d));
+    return sx > 0 && sy > 0;
+}
+
+void addLeaf(std::vector<Warmer::Job>& out, Look look, std::uint64_t content,
+             const rt::Matrix& m, const rt::ColorTransform& ct) {
+    if (!content) return;
+    double sx, sy;
+    if (!scaleOf(m, sx, sy)) return;
+    const SplitColor split = splitColor(ct);
+    look.color = split.pixels;
+    look.scaleX = sx;
+    look.scaleY = sy;
+    const std::uint64_t key = lookKey(content, look.color, look.filters, sx, sy);
+    out.push_back({key, std::move(look)});
+}
+
+// The state a placement gives its child at the start of its span.
+rt::Matrix placedMatrix(const rt::Placement& p) {
+    double x = 0, y = 0, sx = 1, sy = 1, rot = 0;
+    if (!p.keys.empty()) {
+        const rt::Keyframe& k = p.keys.front();
+        x = k.x.value_or(0);
+        y = k.y.value_or(0);
+        sx = k.scaleX.value_or(1);
+        sy = k.scaleY.value_or(1);
+        rot = k.rotation.value_or(0);
+    }
+    return rt::Matrix::compose(x, y, sx, sy, rot);
+}
+
+void placements(const rt::Library& lib, const rt::SymbolDef& sym, int frame, bool allFrames,
+                const rt::Matrix& toScreen, const rt::ColorTransform& ct,
+                const std::string& language, int depth, std::vector<Warmer::Job>& out) {
+    if (depth > kMaxDepth) return;
+    // Shapes that mask a sibling are painted as coverage, never as rasters.
+    std::vector<const std::string*> masks;
+    for (const auto& p : sym.placements)
+        if (!p.mask.empty()) masks.push_back(&p.mask);
+    for (const rt::Placement& p : sym.placements) {
+        if (!allFrames && !p.spans(frame)) continue;
+        const rt::Matrix m = toScreen * placedMatrix(p);
+        const rt::ColorTransform c = p.color ? ct.concat(*p.color) : ct;
+        bool isMask = false;
+        for (const std::string* name : masks) isMask = isMask || (!p.name.empty() && *name == p.name);
+        Look look;
+        look.filters = p.filters;
+        switch (p.kind) {
+            case rt::Placement::Kind::Symbol: {
+                const rt::SymbolDef* nested = lib.find(p.symbol);
+                if (!nested) break;
+                // A clip that stops on its first frame shows that frame on
+                // arrival; one that plays shows all it holds in time.
+                const bool stepped = nested->stops.contains(1);
+                placements(lib, *nested, 1, !stepped, m, c, language, depth + 1, out);
+                break;
+            }
+            case rt::Placement::Kind::Drawing:
+                if (!p.drawing) break;
+                look.kind = Look::Kind::Drawing;
+                look.drawing = p.drawing;
+                addLeaf(out, std::move(look), drawingContent(*p.drawing), m, c);
+                break;
+            case rt::Placement::Kind::Shape: {
+                if (isMask || p.shape.empty()) break;
+                std::uint64_t key = shapeSeed();
+                for (const auto& cmd : p.shape) key = foldCommand(key, cmd);
+                look.kind = Look::Kind::Shape;
+                look.shape = p.shape;
+                addLeaf(out, std::move(look), key, m, c);
+                break;
+            }
+            case rt::Placement::Kind::Text: {
+                // The text as the artwork shows it: the table of the
+                // placement's language or the device's, English when missing.
+                const rt::TextSpec& spec = p.text;
+                std::string lang = spec.lang;
+                std::string text;
+                if (!spec.id.empty()) {
+                    if (lang.empty()) lang = language;
+                    const auto table = lib.texts.find(lang);
+                    if (table == lib.texts.end() || !table->second.contains(spec.id)) lang = "en";
+                    text = lib.text(lang, spec.id);
+                } else {
+                    text = spec.literal;
+                    if (lang.empty()) lang = "en";
+                }
+                look.kind = Look::Kind::Text;
+                look.text = text;
+                look.format = spec.format;
+                look.language = lang;
+                look.width = spec.width;
+                look.height = spec.height;
+                addLeaf(out, std::move(look),
+                        textContent(text, spec.format, lang, spec.width, spec.height), m, c);
+                break;
+            }
+        }
+    }
+}
+
+void treeJobs(const rt::DisplayObject& o, const rt::Matrix& parent, const rt::ColorTransform& ct,
+              std::vector<Warmer::Job>& out) {
+    if (o.usedAsMask() && dynamic_cast<const rt::Shape*>(&o)) return;
+    const rt::Matrix m = parent * o.localMatrix();
+    const rt::ColorTransform c = o.colorTransform().isIdentity() ? ct : ct.concat(o.colorTransform());
+    if (auto* box = const_cast<rt::DisplayObject&>(o).asContainer()) {
+        for (const auto& child : box->children()) treeJobs(*child, m, c, out);
+        return;
+    }
+    Look look;
+    look.filters = o.filters();
+    if (auto* d = dynamic_cast<const rt::Drawing*>(&o)) {
+        look.kind = Look::Kind::Drawing;
+        look.drawing = d->assetPtr();
+        addLeaf(out, std::move(look), drawingContent(d->asset()), m, c);
+    } else if (auto* s = dynamic_cast<const rt::Shape*>(&o)) {
+        if (s->commands().empty()) return;
+        std::uint64_t key = shapeSeed();
+        for (const auto& cmd : s->commands()) key = foldCommand(key, cmd);
+        look.kind = Look::Kind::Shape;
+        look.shape = s->commands();
+        addLeaf(out, std::move(look), key, m, c);
+    } else if (auto* t = dynamic_cast<const rt::TextField*>(&o)) {
+        look.kind = Look::Kind::Text;
+        look.text = t->text();
+        look.format = t->format();
+        look.language = t->language();
+        look.width = t->width();
+        look.height = t->height();
+        addLeaf(out, std::move(look),
+                textContent(t->text(), t->format(), t->language(), t->width(), t->height()), m, c);
+    } else if (auto* b = dynamic_cast<const rt::Bitmap*>(&o)) {
+        look.kind = Look::Kind::Bitmap;
+        look.png = std::make_shared<const std::vector<unsigned char>>(b->png());
+        addLeaf(out, std::move(look), bitmapContent(b->png()), m, c);
+    }
+}
+
+}  // namespace
+
+Warmer::Warmer(std::shared_ptr<RasterCache> cache)
+    : cache_(std::move(cache)), thread_([this](std::stop_token st) { run(st); }) {}
+
+Warmer::~Warmer() {
+    thread_.request_stop();
+    wake_.notify_all();
+}
+
+void Warmer::submit(std::vector<Job> jobs) {
+    if (jobs.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& j : jobs) jobs_.push_back(std::move(j));
+    }
+    wake_.notify_one();
+}
+
+void Warmer::run(std::stop_token stop) {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            working_ = false;
+            if (jobs_.empty()) idle_.notify_all();
+            if (!wake_.wait(lock, stop, [&] { return !jobs_.empty(); })) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            working_ = true;
+        }
+        cache_->prepare(job.key, job.look);
+    }
+}
+
+void Warmer::waitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return jobs_.empty() && !working_; });
+}
+
+std::size_t Warmer::pending() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size() + (working_ ? 1 : 0);
+}
+
+std::vector<Warmer::Job> Warmer::jobsForTree(const rt::DisplayObject& root,
+                                             const rt::Matrix& parentToScreen,
+                                             const rt::ColorTransform& parentColor) {
+    std::vector<Job> out;
+    treeJobs(root, parentToScreen, parentColor, out);
+    return out;
+}
+
+std::vector<Warmer::Job> Warmer::jobsForFrame(const rt::Library& lib, const rt::SymbolDef& symbol,
+                                              int frame, const rt::Matrix& toScreen,
+                                              const rt::ColorTransform& color,
+                                              const std::string& language) {
+    std::vector<Job> out;
+    placements(lib, symbol, frame, false, toScreen, color, language, 0, out);
+    return out;
+}
+
+void Warmer::warmAround(rt::Player& player, int outW, int outH) {
+    rt::Stage& stage = player.stage();
+    if (stage.stageWidth() <= 0 || stage.stageHeight() <= 0) return;
+    const rt::Matrix fit{double(outW) / stage.stageWidth(), 0, 0,
+                         double(outH) / stage.stageHeight(), 0, 0};
+    std::vector<Job> jobs;
+    for (const auto& child : stage.children()) around(player, *child, fit, {}, jobs);
+    submit(std::move(jobs));
+}
+
+void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Matrix& parent,
+                    const rt::ColorTransform& ct, std::vector<Job>& out) {
+    if (!o.visible()) return;
+    auto* box = const_cast<rt::DisplayObject&>(o).asContainer();
+    if (!box) return;
+    const rt::Matrix m = parent * o.localMatrix();
+    const rt::ColorTransform c = o.colorTransform().isIdentity() ? ct : ct.concat(o.colorTransform());
+    if (auto* clip = dynamic_cast<const rt::MovieClip*>(&o); clip && clip->symbol() &&
+                                                             !clip->isPlaying() && clip->library()) {
+        const rt::SymbolDef& sym = *clip->symbol();
+        auto consider = [&](int frame) {
+            if (frame < 1 || frame > sym.totalFrames || frame == clip->currentFrame()) return;
+            KeyHash k;
+            k.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(&sym)));
+            k.add(std::uint64_t(frame));
+            k.add(scaleBucket(axisScale(m.a, m.b)));
+            k.add(scaleBucket(axisScale(m.c, m.d)));
+            k.add(player.language());
+            auto it = warmed_.find(k.value());
+            if (it != warmed_.end() && player.frameCount() - it->second < kRewarmFrames) return;
+            warmed_[k.value()] = player.frameCount();
+            std::vector<Job> jobs =
+                jobsForFrame(*clip->library(), sym, frame, m, c, player.language());
+            for (auto& j : jobs)
+                if (!cache_->contains(j.key)) out.push_back(std::move(j));
+        };
+        consider(clip->currentFrame() + 1);
+        consider(clip->currentFrame() - 1);
+        for (const auto& [label, frame] : sym.labels) consider(frame);
+    }
+    for (const auto& child : box->children()) around(player, *child, m, c, out);
+}
+
+}  // namespace render

@@ -1,0 +1,81 @@
+// Drawing rasters ahead of need on a worker thread, so that turning a page
+// or reaching the menu never waits for rasterising: the looks of a live
+// subtree, or of what a symbol of the artwork shows on a frame (pages that
+// do not exist yet as display objects).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "render/cache.h"
+#include "runtime/symbol.h"
+
+namespace rt {
+class Player;
+}
+
+namespace render {
+
+class Warmer {
+public:
+    struct Job {
+        std::uint64_t key = 0;
+        Look look;
+    };
+
+    explicit Warmer(std::shared_ptr<RasterCache> cache);
+    ~Warmer();
+    Warmer(const Warmer&) = delete;
+    Warmer& operator=(const Warmer&) = delete;
+
+    // Queues looks to draw; those drawn already are passed over.
+    void submit(std::vector<Job> jobs);
+
+    // The looks of a live subtree whose parent maps to the output by
+    // parentToScreen, with the colour its ancestors give it.
+    static std::vector<Job> jobsForTree(const rt::DisplayObject& root,
+                                        const rt::Matrix& parentToScreen,
+                                        const rt::ColorTransform& parentColor = {});
+    // The looks a symbol shows on one frame (and nested clips: a stepped
+    // clip, stopped on frame 1, its first frame; any other all it holds),
+    // for a clip that maps to the output by toScreen.
+    static std::vector<Job> jobsForFrame(const rt::Library& lib, const rt::SymbolDef& symbol,
+                                         int frame, const rt::Matrix& toScreen,
+                                         const rt::ColorTransform& color,
+                                         const std::string& language);
+
+    // Warms, once each, the frames next to the one every stopped clip on the
+    // stage shows and its labelled frames (the menu while the logo plays,
+    // the pages either side of the one shown). Cheap when nothing changed.
+    void warmAround(rt::Player& player, int outputWidth, int outputHeight);
+
+    // Blocks until the queue is empty and the worker idle.
+    void waitIdle();
+    std::size_t pending() const;
+
+private:
+    void run(std::stop_token stop);
+    void around(rt::Player& player, const rt::DisplayObject& o, const rt::Matrix& parent,
+                const rt::ColorTransform& ct, std::vector<Job>& out);
+
+    std::shared_ptr<RasterCache> cache_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    bool working_ = false;
+    // Clip frames already warmed, by (symbol, frame, scale), with the frame
+    // count when they were, so that long-gone ones are warmed again.
+    std::unordered_map<std::uint64_t, long> warmed_;
+    std::jthread thread_;  // last, so it starts after the rest is made
+};
+
+}  // namespace render

@@ -1,0 +1,510 @@
+// The renderer against small scenes built in code, checked by their pixels:
+// exact-fit stretching, tints, opacity and stacking, masks, drop shadows,
+// text in the book's eight languages, the raster cache, the warm-up and
+// drawing hit tests.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "render/raster.h"
+#include "render/renderer.h"
+#include "render/snapshot.h"
+#include "render/warmup.h"
+#include "runtime/player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kWhite = 0xffffff;
+
+int channel(std::uint32_t rgb, int shift) { return int((rgb >> shift) & 0xff); }
+
+// Within tol of each channel.
+::testing::AssertionResult near(std::uint32_t got, std::uint32_t want, int tol = 3) {
+    for (int sh : {16, 8, 0})
+        if (std::abs(channel(got, sh) - channel(want, sh)) > tol)
+            return ::testing::AssertionFailure()
+                   << "pixel " << std::hex << got << " is not near " << want;
+    return ::testing::AssertionSuccess();
+}
+
+int luminance(std::uint32_t rgb) { return (channel(rgb, 16) + channel(rgb, 8) + channel(rgb, 0)) / 3; }
+
+// A player on an empty timeline, for scenes made in code on its root.
+class Scene {
+public:
+    explicit Scene(int w = 320, int h = 200, std::uint32_t background = kWhite,
+                   std::shared_ptr<rt::Library> lib = nullptr) {
+        if (!lib) {
+            lib = std::make_shared<rt::Library>();
+            auto main = std::make_shared<rt::SymbolDef>();
+            main->name = "Main";
+            main->stops = {1};
+            lib->symbols["Main"] = main;
+        }
+        lib->root = "Main";
+        lib->stage = {w, h, 30, background};
+        library = lib;
+        player = std::make_unique<rt::Player>(library, rt::ClassRegistry{}, rt::PlayerOptions{});
+        player->start();
+        cache = std::make_shared<render::RasterCache>();
+    }
+
+    rt::MovieClip& root() { return *player->root(); }
+
+    template <class T, class... A>
+    std::shared_ptr<T> add(rt::Container& parent, A&&... args) {
+        auto obj = std::make_shared<T>(*player, std::forward<A>(args)...);
+        parent.addChild(obj);
+        return obj;
+    }
+
+    std::shared_ptr<rt::Shape> rect(rt::Container& parent, rt::Rect r, std::uint32_t color,
+                                    double alpha = 1) {
+        auto s = add<rt::Shape>(parent);
+        s->beginFill(color, alpha);
+        s->drawRect(r.x, r.y, r.width, r.height);
+        s->endFill();
+        return s;
+    }
+
+    // Draws one frame at w x h (the stage's size when 0).
+    render::Snapshot& draw(int w = 0, int h = 0) {
+        const int ow = w ? w : player->stage().stageWidth();
+        const int oh = h ? h : player->stage().stageHeight();
+        if (!snap || snap->width() != ow || snap->height() != oh)
+            snap = std::make_unique<render::Snapshot>(ow, oh, cache);
+        EXPECT_TRUE(snap->ok());
+        snap->draw(player->stage());
+        return *snap;
+    }
+
+    std::shared_ptr<const rt::Library> library;
+    std::unique_ptr<rt::Player> player;
+    std::shared_ptr<render::RasterCache> cache;
+    std::unique_ptr<render::Snapshot> snap;
+};
+
+// A folder of small SVG drawings for one test.
+class Drawings {
+public:
+    Drawings() : dir_(fs::temp_directory_path() / ("fumbo_render_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir_);
+    }
+    ~Drawings() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::shared_ptr<const rt::DrawingAsset> svg(const std::string& name, double w, double h,
+                                                const std::string& body) {
+        const fs::path file = dir_ / name;
+        std::ofstream(file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w
+                            << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h
+                            << "\">" << body << "</svg>";
+        return std::make_shared<const rt::DrawingAsset>(
+            rt::DrawingAsset{name, file.string(), w, h});
+    }
+
+private:
+    fs::path dir_;
+};
+
+TEST(RenderTest, ExactFitStretchesTheStageInBothDirections) {
+    Scene scene(320, 200, 0xfff8e7);
+    scene.rect(scene.root(), {160, 100, 160, 100}, 0xff0000);  // bottom-right quarter
+    // Twice as wide and half as high as the stage: no letterbox, no crop.
+    auto& out = scene.draw(640, 100);
+    EXPECT_TRUE(near(out.pixel(5, 5), 0xfff8e7));
+    EXPECT_TRUE(near(out.pixel(630, 95), 0xff0000));
+    EXPECT_TRUE(near(out.pixel(325, 52), 0xff0000));
+    EXPECT_TRUE(near(out.pixel(315, 52), 0xfff8e7));
+    EXPECT_TRUE(near(out.pixel(400, 47), 0xfff8e7));
+    EXPECT_TRUE(near(out.pixel(639, 99), 0xff0000));
+}
+
+TEST(RenderTest, TintOpacityRotationAndStackingOrder) {
+    Drawings files;
+    Scene scene(320, 200, 0x000000);
+    auto asset = files.svg("red.svg", 40, 40, "<rect width=\"40\" height=\"40\" fill=\"#ff0000\"/>");
+
+    auto tinted = scene.add<rt::MovieClip>(scene.root());
+    scene.add<rt::Drawing>(*tinted, asset);
+    tinted->setPosition({10, 10});
+    rt::ColorTransform blue;
+    blue.setColor(0x0000ff);
+    tinted->setColorTransform(blue);  // the flat colour of a colour zone
+
+    auto plain = scene.add<rt::Drawing>(scene.root(), asset);
+    plain->setPosition({60, 10});
+
+    auto half = scene.rect(scene.root(), {110, 10, 40, 40}, 0xffffff);
+    half->setAlpha(0.5);
+
+    // Two overlapping squares: the later child is on top until reordered.
+    auto below = scene.rect(scene.root(), {160, 10, 40, 40}, 0x00ff00);
+    auto above = scene.rect(scene.root(), {180, 10, 40, 40}, 0x0000ff);
+
+    // A 100 x 10 bar turned a quarter turn about its origin at (260, 10).
+    auto bar = scene.rect(scene.root(), {0, 0, 100, 10}, 0xffff00);
+    bar->setPosition({260, 10});
+    bar->setRotation(90);
+
+    auto hidden = scene.rect(scene.root(), {10, 150, 40, 40}, 0xffffff);
+    hidden->setVisible(false);
+
+    auto& out = scene.draw();
+    EXPECT_TRUE(near(out.pixel(30, 30), 0x0000ff));
+    EXPECT_TRUE(near(out.pixel(80, 30), 0xff0000));
+    EXPECT_TRUE(near(out.pixel(130, 30), 0x808080, 4));
+    EXPECT_TRUE(near(out.pixel(190, 30), 0x0000ff));
+    EXPECT_TRUE(near(out.pixel(170, 30), 0x00ff00));
+    EXPECT_TRUE(near(out.pixel(255, 60), 0xffff00));  // below its origin, left of it
+    EXPECT_TRUE(near(out.pixel(300, 5), 0x000000));   // where it lay before turning
+    EXPECT_TRUE(near(out.pixel(30, 170), 0x000000));
+
+    scene.root().setChildIndex(*below, scene.root().numChildren());
+    tinted->setColorTransform({});
+    auto& again = scene.draw();
+    EXPECT_TRUE(near(again.pixel(190, 30), 0x00ff00));
+    EXPECT_TRUE(near(again.pixel(30, 30), 0xff0000));
+}
+
+// Every pixel of the output, counted by a predicate.
+template <class F>
+int countPixels(render::Snapshot& out, F&& pred) {
+    int n = 0;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) n += pred(out.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST(RenderTest, ShapeMaskRevealsOnlyWhereCirclesArePainted) {
+    Scene scene;
+    auto door = scene.add<rt::MovieClip>(scene.root());
+    scene.rect(*door, {0, 0, 320, 200}, 0x00ff00);
+    auto rub = scene.add<rt::Shape>(scene.root());
+    rub->beginFill(0xff0000);  // a mask's own colour is never seen
+    rub->drawCircle(50, 50, 20);
+    door->setMask(rub);
+
+    auto& out = scene.draw();
+    EXPECT_TRUE(near(out.pixel(50, 50), 0x00ff00));
+    EXPECT_TRUE(near(out.pixel(150, 100), kWhite));
+    EXPECT_TRUE(near(out.pixel(50, 75), kWhite));
+    auto reddish = [](std::uint32_t p) { return channel(p, 16) > 128 && channel(p, 8) < 100; };
+    EXPECT_EQ(countPixels(out, reddish), 0);
+
+    // One more circle: only it is painted into the mask; the door is not
+    // composed again.
+    rub->drawCircle(150, 100, 20);
+    auto& more = scene.draw();
+    EXPECT_TRUE(near(more.pixel(150, 100), 0x00ff00));
+    EXPECT_TRUE(near(more.pixel(50, 50), 0x00ff00));
+    EXPECT_TRUE(near(more.pixel(250, 150), kWhite));
+    EXPECT_EQ(scene.snap->renderer().stats().maskUpdates, 1);
+    EXPECT_EQ(scene.snap->renderer().stats().composites, 0);
+    EXPECT_EQ(scene.snap->renderer().stats().rasterised, 0);
+
+    // Nothing new: nothing is painted.
+    scene.draw();
+    EXPECT_EQ(scene.snap->renderer().stats().maskUpdates, 0);
+
+    // Cleared and drawn again elsewhere: the earlier circles are gone.
+    rub->clear();
+    rub->beginFill(0xff0000);
+    rub->drawCircle(250, 150, 20);
+    auto& fresh = scene.draw();
+    EXPECT_TRUE(near(fresh.pixel(50, 50), kWhite));
+    EXPECT_TRUE(near(fresh.pixel(150, 100), kWhite));
+    EXPECT_TRUE(near(fresh.pixel(250, 150), 0x00ff00));
+
+    // The door's content changes under the same mask.
+    door->setColorTransform([] {
+        rt::ColorTransform ct;
+        ct.setColor(0x0000ff);
+        return ct;
+    }());
+    EXPECT_TRUE(near(scene.draw().pixel(250, 150), 0x0000ff));
+
+    // The mask moves with its own transform.
+    rub->setX(-200);
+    auto& moved = scene.draw();
+    EXPECT_TRUE(near(moved.pixel(50, 150), 0x0000ff));
+    EXPECT_TRUE(near(moved.pixel(250, 150), kWhite));
+}
+
+TEST(RenderTest, AnyObjectMasksByItsRasterisedAlpha) {
+    Drawings files;
+    Scene scene;
+    auto disc = files.svg("disc.svg", 100, 100, "<circle cx=\"50\" cy=\"50\" r=\"50\" fill=\"#000\"/>");
+    auto picture = scene.add<rt::MovieClip>(scene.root());
+    scene.rect(*picture, {0, 0, 320, 200}, 0x0000ff);
+    auto window = scene.add<rt::MovieClip>(scene.root());
+    scene.add<rt::Drawing>(*window, disc);
+    window->setPosition({100, 50});
+    picture->setMask(window);
+
+    auto& out = scene.draw();
+    EXPECT_TRUE(near(out.pixel(150, 100), 0x0000ff));  // the disc's centre
+    EXPECT_TRUE(near(out.pixel(103, 53), kWhite));     // its box's corner, unpainted
+    EXPECT_TRUE(near(out.pixel(20, 20), kWhite));
+    EXPECT_EQ(countPixels(out, [](std::uint32_t p) { return luminance(p) < 30; }), 0);
+
+    window->setX(0);
+    auto& moved = scene.draw();
+    EXPECT_TRUE(near(moved.pixel(50, 100), 0x0000ff));
+    EXPECT_TRUE(near(moved.pixel(150, 100), kWhite));
+}
+
+TEST(RenderTest, DropShadowFallsBelowRight) {
+    Scene scene;
+    auto card = scene.rect(scene.root(), {100, 50, 100, 100}, 0xffffff);
+    rt::DropShadowFilter f;
+    f.distance = 8;
+    f.angle = 45;
+    f.color = 0x000000;
+    f.alpha = 1;
+    f.blurX = f.blurY = 2;
+    card->setFilters({f});
+
+    auto& out = scene.draw();
+    EXPECT_TRUE(near(out.pixel(150, 100), kWhite));          // the card itself
+    EXPECT_LT(luminance(out.pixel(203, 153)), 80);            // its shadow, below right
+    EXPECT_LT(luminance(out.pixel(150, 154)), 80);
+    EXPECT_TRUE(near(out.pixel(97, 47), kWhite));             // nothing above left
+    EXPECT_TRUE(near(out.pixel(150, 45), kWhite));
+}
+
+TEST(RenderTest, TextInTheEightLanguagesIsDrawnWithoutMissingGlyphs) {
+    struct Case {
+        const char* lang;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"fr", "Tire la corde, ça s'ouvre !"}, {"en", "Pull the rope!"},
+        {"de", "Zieh am Seil, schön!"},         {"es", "¡Tira de la cuerda, niño!"},
+        {"it", "Tira la corda, è così!"},       {"ja", "ロープをひっぱってね。"},
+        {"ko", "밧줄을 당겨 보세요!"},          {"zh-CN", "拉一拉绳子吧！"},
+    };
+    Scene scene(640, 400);
+    rt::TextFormat format;
+    format.size = 26;
+    format.color = 0x000000;
+    int row = 0;
+    for (const Case& c : cases) {
+        auto t = scene.add<rt::TextField>(scene.root());
+        t->setText(c.text);
+        t->setLanguage(c.lang);
+        t->setFormat(format);
+        t->setSize(600, 44);
+        t->setPosition({20, 4 + 48.0 * row++});
+        EXPECT_EQ(render::unknownGlyphs(c.text, format, c.lang, 600), 0) << c.lang;
+    }
+    auto& out = scene.draw();
+    for (int i = 0; i < row; ++i) {
+        int ink = 0;
+        for (int y = 4 + 48 * i; y < 48 + 48 * i; ++y)
+            for (int x = 20; x < 620; ++x) ink += luminance(out.pixel(x, y)) < 100 ? 1 : 0;
+        EXPECT_GT(ink, 150) << cases[i].lang;
+    }
+    // Nothing spills out of the text boxes.
+    for (int x = 0; x < 640; x += 4) EXPECT_TRUE(near(out.pixel(x, 396), kWhite));
+}
+
+TEST(RenderTest, EachTextIsShapedInTheFormsOfItsLanguage) {
+    // The same character has different regional forms in Japanese and
+    // simplified Chinese.
+    rt::TextFormat format;
+    format.size = 64;
+    format.color = 0x000000;
+    render::Look look;
+    look.kind = render::Look::Kind::Text;
+    look.text = "直骨";
+    look.format = format;
+    look.width = 160;
+    look.height = 80;
+    look.language = "ja";
+    const render::Raster ja = render::rasterise(look);
+    look.language = "zh-CN";
+    const render::Raster zh = render::rasterise(look);
+    ASSERT_EQ(ja.pixels.size(), zh.pixels.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < ja.pixels.size(); ++i)
+        differ += std::abs(int(ja.pixels[i] >> 24) - int(zh.pixels[i] >> 24)) > 64 ? 1 : 0;
+    EXPECT_GT(differ, 40);
+    EXPECT_NE(render::fontFamilies(format, "ja"), render::fontFamilies(format, "zh-CN"));
+}
+
+TEST(RenderTest, RastersAreDrawnOnceAndAgainOnlyWhenTheLookChanges) {
+    Drawings files;
+    Scene scene;
+    auto asset = files.svg("star.svg", 60, 60, "<circle cx=\"30\" cy=\"30\" r=\"30\" fill=\"#fc0\"/>");
+    auto piece = scene.add<rt::MovieClip>(scene.root());
+    scene.add<rt::Drawing>(*piece, asset);
+    auto label = scene.add<rt::TextField>(scene.root());
+    label->setText("Bravo");
+    auto dots = scene.add<rt::Shape>(scene.root());
+    dots->beginFill(0x336699);
+    dots->drawCircle(280, 150, 10);
+
+    scene.draw();
+    const auto& stats = scene.snap->renderer().stats();
+    EXPECT_EQ(stats.rasterised, 3);
+    EXPECT_EQ(stats.objects, 3);
+
+    // Drawn anew: leaves rasterised, and groups (here the shadowed clip)
+    // composed.
+    auto drawnAnew = [&] { return stats.rasterised + stats.composites; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int drawn;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, 0},
+        {"moved and faded", [&] { piece->setPosition({100, 40}); piece->setAlpha(0.4); }, 0},
+        {"turned", [&] { piece->setRotation(30); }, 0},
+        {"carried at 1.5", [&] { piece->setScale(1.5); }, 1},
+        {"back to 1", [&] { piece->setScale(1); }, 0},
+        {"tinted", [&] { rt::ColorTransform c; c.setColor(0x00ff00); piece->setColorTransform(c); }, 1},
+        {"shadowed", [&] { piece->setFilters({rt::DropShadowFilter{}}); }, 1},
+        {"shadowed, moved", [&] { piece->setX(120); }, 0},
+        {"new text", [&] { label->setText("Super"); }, 1},
+        {"text language", [&] { label->setLanguage("fr"); }, 1},
+        {"shape grows", [&] { dots->drawCircle(300, 150, 10); }, 1},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        scene.draw();
+        EXPECT_EQ(drawnAnew(), s.drawn) << s.what;
+        EXPECT_EQ(stats.objects, 3) << s.what;
+    }
+
+    // A larger window raises the scale bucket: every look anew, once.
+    scene.draw(480, 300);
+    EXPECT_EQ(scene.snap->renderer().stats().rasterised, 3);
+    scene.draw(480, 300);
+    EXPECT_EQ(scene.snap->renderer().stats().rasterised, 0);
+    EXPECT_EQ(scene.snap->renderer().stats().composites, 0);
+
+    // Hidden, transparent and off-stage objects give no quad.
+    piece->setVisible(false);
+    label->setAlpha(0);
+    dots->setX(1000);
+    scene.draw(480, 300);
+    EXPECT_EQ(scene.snap->renderer().stats().objects, 0);
+}
+
+rt::Keyframe placedAt(int frame, double x, double y, double scale = 1) {
+    rt::Keyframe k;
+    k.frame = frame;
+    k.x = x;
+    k.y = y;
+    k.scaleX = k.scaleY = scale;
+    return k;
+}
+
+TEST(RenderTest, WarmedFrameIsShownWithoutRasterising) {
+    Drawings files;
+    auto asset = files.svg("sun.svg", 80, 80, "<circle cx=\"40\" cy=\"40\" r=\"40\" fill=\"#f90\"/>");
+    auto lib = std::make_shared<rt::Library>();
+    auto main = std::make_shared<rt::SymbolDef>();
+    main->name = "Main";
+    main->totalFrames = 2;
+    main->stops = {1, 2};
+    auto page = std::make_shared<rt::SymbolDef>();
+    page->name = "Page";
+    page->totalFrames = 1;
+    page->stops = {1};
+    {
+        rt::Placement d;
+        d.kind = rt::Placement::Kind::Drawing;
+        d.drawing = asset;
+        d.keys = {placedAt(1, 40, 30, 1.5)};
+        rt::ColorTransform tint;
+        tint.setColor(0x3366ff);
+        d.color = tint;
+        rt::Placement s;
+        s.kind = rt::Placement::Kind::Shape;
+        rt::Shape::Command circle;
+        circle.kind = rt::Shape::Command::Kind::Circle;
+        circle.box = {200.3, 100.7, 40.1, 40.1};
+        circle.fill = 0x22aa22;
+        s.shape = {circle};
+        s.keys = {placedAt(1, 0, 0)};
+        rt::Placement t;
+        t.kind = rt::Placement::Kind::Text;
+        t.text.literal = "Bonjour";
+        t.text.lang = "fr";
+        t.keys = {placedAt(1, 10, 150)};
+        page->placements = {d, s, t};
+    }
+    rt::Placement p;
+    p.kind = rt::Placement::Kind::Symbol;
+    p.symbol = "Page";
+    p.from = p.to = 2;
+    p.keys = {placedAt(2, 0, 0)};
+    main->placements = {p};
+    lib->symbols = {{"Main", main}, {"Page", page}};
+    Scene scene(320, 200, kWhite, lib);
+
+    scene.draw();
+    EXPECT_EQ(scene.snap->renderer().stats().objects, 0);
+
+    render::Warmer warmer(scene.cache);
+    warmer.warmAround(*scene.player, 320, 200);  // frame 2 is next to frame 1
+    warmer.waitIdle();
+    EXPECT_EQ(scene.cache->count(), 3u);
+    warmer.warmAround(*scene.player, 320, 200);  // already warmed: nothing queued
+    EXPECT_EQ(warmer.pending(), 0u);
+
+    scene.root().gotoAndStop(2);
+    auto& out = scene.draw();
+    EXPECT_EQ(scene.snap->renderer().stats().objects, 3);
+    EXPECT_EQ(scene.snap->renderer().stats().rasterised, 0);
+    EXPECT_TRUE(near(out.pixel(100, 90), 0x3366ff));
+    EXPECT_TRUE(near(out.pixel(220, 120), 0x22aa22));
+}
+
+TEST(RenderTest, DrawingsAreHitOnlyWherePainted) {
+    Drawings files;
+    Scene scene;
+    auto ring = files.svg("ring.svg", 100, 100,
+                          "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"none\" stroke=\"#000\" "
+                          "stroke-width=\"16\"/>");
+    auto clip = scene.add<rt::MovieClip>(scene.root());
+    scene.add<rt::Drawing>(*clip, ring);
+    clip->setPosition({100, 50});
+    // Without a renderer the whole box counts.
+    EXPECT_EQ(scene.player->hitTest({102, 52}), clip.get());
+    render::installDrawingHitTest(*scene.player, scene.cache);
+    EXPECT_EQ(scene.player->hitTest({150, 10 + 50}), clip.get());   // on the ring
+    EXPECT_NE(scene.player->hitTest({150, 100}), clip.get());       // its hole
+    EXPECT_NE(scene.player->hitTest({102, 52}), clip.get());        // the box's corner
+}
+
+TEST(RenderTest, ScreenshotIsAPngOfTheOutput) {
+    Scene scene(64, 32);
+    scene.rect(scene.root(), {0, 0, 32, 32}, 0x123456);
+    auto& out = scene.draw();
+    const fs::path file = fs::temp_directory_path() /
+                          ("fumbo_shot_" + std::to_string(::getpid())) / "shot.png";
+    ASSERT_TRUE(out.writePng(file));
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ((head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]), 64);  // width
+    EXPECT_EQ((head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]), 32);  // height
+    fs::remove_all(file.parent_path());
+}
+
+}  // namespace

@@ -567,7 +567,9 @@ void ArtworkReader::loadTexts() {
     if (!fs::is_directory(textsDir_, ec)) return;
     for (const fs::path& file : jsonFiles(textsDir_)) {
         const Ctx c{file.string(), "", ""};
-        const std::string lang = file.stem().string();
+        // "fr.json", or "fr.story1.json" for a part of the French table.
+        const std::string stem = file.stem().string();
+        const std::string lang = stem.substr(0, stem.find('.'));
         if (!knownLanguage(lang)) {
             c.fail("no language is called " + inQuotes(lang) + " (the text tables are " +
                    languageList() + ")");
@@ -577,7 +579,8 @@ void ArtworkReader::loadTexts() {
         auto& table = lib_.texts[lang];
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (!it->is_string()) c.fail("text " + inQuotes(it.key()) + " must be a string");
-            table[it.key()] = it->get<std::string>();
+            if (!table.emplace(it.key(), it->get<std::string>()).second)
+                c.fail("text " + inQuotes(it.key()) + " is given twice in the " + lang + " tables");
         }
     }
 }

@@ -1003,3 +1003,22 @@ TEST(ArtworkLoad, TextSetMakesEightLanguageClips) {
     dir.write("texts/ko.json", R"({"a": "one ko"})");
     EXPECT_THROW(loadLibrary(dir.path()), ArtworkError);
 }
+
+TEST(ArtworkLoad, TextTablesMayComeInParts) {
+    TempDir dir("textparts");
+    dir.write("texts/en.json", R"({"a": "one"})");
+    dir.write("texts/en.story1.json", R"({"b": "two"})");
+    dir.write("texts/zh-CN.story1.json", R"({"b": "二"})");
+    dir.write("page.json", page(R"({"Page": {}})"));
+    const auto lib = loadLibrary(dir.path());
+    EXPECT_EQ(lib->text("en", "a"), "one");
+    EXPECT_EQ(lib->text("en", "b"), "two");
+    EXPECT_EQ(lib->text("zh-CN", "b"), "二");
+    dir.write("texts/en.story2.json", R"({"a": "again"})");
+    try {
+        loadLibrary(dir.path());
+        ADD_FAILURE() << "an id given twice was taken";
+    } catch (const ArtworkError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"a\" is given twice"), std::string::npos) << e.what();
+    }
+}

@@ -171,9 +171,15 @@ Hit hitObject(DisplayObject& obj, const Matrix& parentToStage, Point stagePoint)
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
             Hit h = hitObject(**it, toStage, stagePoint);
             if (!h.found) continue;
-            if (!c->mouseChildren() || !h.target)
-                h.target = c->mouseEnabled() && c->isInteractive() ? c : nullptr;
-            if (!h.target && !c->mouseChildren()) return {};
+            if (!c->mouseChildren() || !h.target) {
+                // What the container draws counts as the container; one that
+                // takes no input lets the point through to what lies behind.
+                if (!c->mouseEnabled() || !c->isInteractive()) {
+                    if (!c->mouseChildren() || !h.target) continue;
+                } else {
+                    h.target = c;
+                }
+            }
             return h;
         }
     }

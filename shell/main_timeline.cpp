@@ -49,7 +49,7 @@ rt::ClassNeeds MainTimeline::needs() {
     return {{"logoClip", "touchPad", "mainMenuClip", "option", "optionClip", "moreApps",
              "histoire001Clip", "histoire002Clip", "histoire003Clip", "histoire004Clip",
              "histoire005Clip", "nextBtn", "prevBtn", "bonusClip"},
-            {"stop_logo", "mainMenu", "histoire001", "histoire002", "histoire003", "histoire004",
+            {"mainMenu", "histoire001", "histoire002", "histoire003", "histoire004",
              "histoire005"},
             71};
 }

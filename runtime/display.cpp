@@ -117,8 +117,13 @@ void DisplayObject::removeListener(EventType type, const ListenerKey& key) {
 }
 
 bool DisplayObject::hasListener(EventType type, const ListenerKey& key) const {
-    if (type == EventType::EnterFrame) return player_->enterFrameTable().has(type, key);
+    if (type == EventType::EnterFrame) return player_->enterFrameTable().has(type, key, this);
     return Object::hasListener(type, key);
+}
+
+bool DisplayObject::hasListener(EventType type) const {
+    if (type == EventType::EnterFrame) return player_->enterFrameTable().has(type, this);
+    return Object::hasListener(type);
 }
 
 // --- Container ---

@@ -137,6 +137,7 @@ protected:
     void addListener(EventType type, Object* owner, Handler fn, const ListenerKey* key) override;
     void removeListener(EventType type, const ListenerKey& key) override;
     bool hasListener(EventType type, const ListenerKey& key) const override;
+    bool hasListener(EventType type) const override;
 
 private:
     friend class Container;

@@ -80,14 +80,16 @@ void ListenerTable::removeObject(const Object* obj) {
     if (any) compact();
 }
 
-bool ListenerTable::has(EventType type) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const auto& e) { return !e->removed && e->type == type; });
+bool ListenerTable::has(EventType type, const Object* target) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) {
+        return !e->removed && e->type == type && (!target || e->targetRaw == target);
+    });
 }
 
-bool ListenerTable::has(EventType type, const ListenerKey& key) const {
+bool ListenerTable::has(EventType type, const ListenerKey& key, const Object* target) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) {
-        return !e->removed && e->type == type && e->hasKey && e->key == key;
+        return !e->removed && e->type == type && e->hasKey && e->key == key &&
+               (!target || e->targetRaw == target);
     });
 }
 
@@ -111,6 +113,15 @@ void ListenerTable::dispatch(Event& e, const Object* targetFilter) {
     ++dispatching_;
     for (const auto& entry : snapshot) {
         if (entry->removed) continue;
+        // A listener added before its owner or target was held by a
+        // shared_ptr (from a constructor) is kept alive like the others once
+        // it is; until its end removes the entry, the raw pointers are valid.
+        if (!entry->ownerManaged && entry->ownerRaw) {
+            entry->owner = const_cast<Object*>(entry->ownerRaw)->weak_from_this();
+            entry->ownerManaged = !entry->owner.expired();
+        }
+        if (entry->targetRaw && entry->target.expired())
+            entry->target = const_cast<Object*>(entry->targetRaw)->weak_from_this();
         std::shared_ptr<Object> keepOwner;
         if (entry->ownerManaged) {
             keepOwner = entry->owner.lock();
@@ -158,7 +169,9 @@ bool Object::hasListener(EventType type, const ListenerKey& key) const {
     return listeners_ && listeners_->has(type, key);
 }
 
-bool Object::hasEventListener(EventType type) const { return listeners_ && listeners_->has(type); }
+bool Object::hasListener(EventType type) const { return listeners_ && listeners_->has(type); }
+
+bool Object::hasEventListener(EventType type) const { return hasListener(type); }
 
 void Object::dispatchEvent(Event& e) {
     if (!listeners_) return;

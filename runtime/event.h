@@ -106,8 +106,9 @@ public:
     bool remove(EventType type, const ListenerKey& key, const Object* target = nullptr);
     // Ends every listener whose owner or target is obj.
     void removeObject(const Object* obj);
-    bool has(EventType type) const;
-    bool has(EventType type, const ListenerKey& key) const;
+    // When target is set, only listeners on that target count.
+    bool has(EventType type, const Object* target = nullptr) const;
+    bool has(EventType type, const ListenerKey& key, const Object* target = nullptr) const;
     std::size_t count() const;
 
     // Calls the listeners of e.type attached before this call, in order.
@@ -157,6 +158,7 @@ protected:
     virtual void addListener(EventType type, Object* owner, Handler fn, const ListenerKey* key);
     virtual void removeListener(EventType type, const ListenerKey& key);
     virtual bool hasListener(EventType type, const ListenerKey& key) const;
+    virtual bool hasListener(EventType type) const;
 
     ListenerTable& table();
 

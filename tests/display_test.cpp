@@ -126,7 +126,7 @@ TEST(Display, MaskIsSetClearedAndDoesNotOutliveItsObject) {
 //     hidden (0, 0): rect (20, 0, 5, 5), not visible
 //   turned (200, 0) rotated 90 degrees
 class BoundsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         outer->setPosition({100, 50});
         outer->setScale(2);
@@ -181,8 +181,8 @@ TEST_F(BoundsTest, LocalAndGlobalThroughScaledAndRotatedParents) {
         rt::Point local, global;
     } cases[] = {
         {{0, 0}, {200, 10}},
-        {{1, 0}, {200, 12}},   // x runs down the screen
-        {{0, 1}, {198, 10}},   // y runs right to left
+        {{1, 0}, {200, 12}},  // x runs down the screen
+        {{0, 1}, {198, 10}},  // y runs right to left
         {{-5, 3}, {194, 0}},
     };
     for (const auto& c : cases) {
@@ -234,8 +234,11 @@ TEST(Container, AddChildAtClampsItsIndex) {
         int index;
         const char* order;
         int at;
-    } cases[] = {{0, "x,a,b,c,d", 0}, {1, "a,x,b,c,d", 1}, {4, "a,b,c,d,x", 4},
-                 {99, "a,b,c,d,x", 4}, {-3, "x,a,b,c,d", 0}};
+    } cases[] = {{0, "x,a,b,c,d", 0},
+                 {1, "a,x,b,c,d", 1},
+                 {4, "a,b,c,d,x", 4},
+                 {99, "a,b,c,d,x", 4},
+                 {-3, "x,a,b,c,d", 0}};
     for (const auto& c : cases) {
         Family f(h.player);
         auto x = std::make_shared<rt::MovieClip>(h.player);

@@ -16,8 +16,9 @@ using rt_test::symbol;
 
 // Writes its name to a shared list when it hears an event; may act then.
 class Ear : public rt::Object {
-public:
-    Ear(std::string name, std::vector<std::string>& heard) : name_(std::move(name)), heard_(&heard) {}
+  public:
+    Ear(std::string name, std::vector<std::string>& heard)
+        : name_(std::move(name)), heard_(&heard) {}
     void hear(rt::Event&) {
         heard_->push_back(name_);
         if (onHear) onHear();
@@ -25,7 +26,7 @@ public:
     void hearToo(rt::Event&) { heard_->push_back(name_ + " too"); }
     std::function<void()> onHear;
 
-private:
+  private:
     std::string name_;
     std::vector<std::string>* heard_;
 };
@@ -35,7 +36,7 @@ private:
 enum class Kind { Ordinary, PerFrame };
 
 class Source {
-public:
+  public:
     explicit Source(Kind kind) : kind_(kind) {}
     rt::EventType type() const {
         return kind_ == Kind::PerFrame ? rt::EventType::EnterFrame : rt::EventType::Click;
@@ -53,7 +54,7 @@ public:
         }
     }
 
-private:
+  private:
     Kind kind_;
     Harness h_;
     // Not on the display: per-frame checks run for it all the same.
@@ -61,7 +62,7 @@ private:
 };
 
 class Listeners : public ::testing::TestWithParam<Kind> {
-protected:
+  protected:
     std::vector<std::string> takeHeard() {
         std::vector<std::string> out;
         out.swap(heard);
@@ -119,6 +120,24 @@ TEST_P(Listeners, AnotherHandlerOfTheSameOwnerIsAnotherListener) {
         target->dispatchEvent(e);
     }
     EXPECT_EQ(takeHeard(), (Heard{"a too"}));
+}
+
+TEST_P(Listeners, HasEventListenerAnswersForItsOwnDispatcherOnly) {
+    Harness h;
+    auto one = std::make_shared<rt::MovieClip>(h.player);
+    auto two = std::make_shared<rt::MovieClip>(h.player);
+    auto a = ear("a");
+    const rt::EventType type = source.type();
+    EXPECT_FALSE(one->hasEventListener(type));
+    one->addEventListener(type, a.get(), &Ear::hear);
+    EXPECT_TRUE(one->hasEventListener(type));
+    EXPECT_TRUE(one->hasEventListener(type, a.get(), &Ear::hear));
+    EXPECT_FALSE(two->hasEventListener(type));
+    EXPECT_FALSE(two->hasEventListener(type, a.get(), &Ear::hear));
+    two->removeEventListener(type, a.get(), &Ear::hear);  // not on two: nothing changes
+    EXPECT_TRUE(one->hasEventListener(type, a.get(), &Ear::hear));
+    one->removeEventListener(type, a.get(), &Ear::hear);
+    EXPECT_FALSE(one->hasEventListener(type));
 }
 
 TEST_P(Listeners, OneAddedDuringADispatchIsFirstCalledByTheNext) {
@@ -204,7 +223,7 @@ TEST(PerFrameChecks, RunInRegistrationOrderOnOrOffTheDisplay) {
 
 // stage > root > panel (100, 0) > button (20, 10): rect (0, 0, 50, 50)
 class Bubbling : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto main = symbol("Main", 1);
         main.placements = {clipAt("panel", "Panel", 1, 1, 100, 0)};

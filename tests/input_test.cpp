@@ -32,6 +32,20 @@ struct Scene {
     std::shared_ptr<rt::MovieClip> front = boxClip(h.player, "front", {100, 100, 100, 100});
 };
 
+// A clip "picture" holding an 80 x 40 drawing at (300, 300).
+std::shared_ptr<rt::MovieClip> drawingClip(rt::Player& p) {
+    auto asset = std::make_shared<rt::DrawingAsset>();
+    asset->id = "test/picture.svg";
+    asset->width = 80;
+    asset->height = 40;
+    auto clip = std::make_shared<rt::MovieClip>(p);
+    clip->setName("picture");
+    auto drawing = std::make_shared<rt::Drawing>(p, asset);
+    drawing->setPosition({300, 300});
+    clip->addChild(drawing);
+    return clip;
+}
+
 TEST(HitTest, TheTargetIsTheTopmostShownClipOrTextUnderThePointByItsShape) {
     using Change = std::function<void(Scene&)>;
     const Change none = [](Scene&) {};
@@ -84,7 +98,16 @@ TEST(HitTest, TheTargetIsTheTopmostShownClipOrTextUnderThePointByItsShape) {
          {150, 150},
          "back"},
         {"a clip in a clip",
-         [](Scene& s) { s.front->addChild(boxClip(s.h.player, "inner", {120, 120, 20, 20})); },
+         [](Scene& s) {
+             s.front->addChild(boxClip(s.h.player, "inner", {120, 120, 20, 20}));
+         },
+         {130, 130},
+         "inner"},
+        {"mouseEnabled false leaves its child clips their input",
+         [](Scene& s) {
+             s.front->addChild(boxClip(s.h.player, "inner", {120, 120, 20, 20}));
+             s.front->setMouseEnabled(false);
+         },
          {130, 130},
          "inner"},
         {"the children of a clip that keeps them",
@@ -115,8 +138,32 @@ TEST(HitTest, TheTargetIsTheTopmostShownClipOrTextUnderThePointByItsShape) {
          },
          {130, 130},
          "front"},
+        {"a drawing where its painting says it is painted",
+         [](Scene& s) {
+             s.front->addChild(drawingClip(s.h.player));
+             s.h.player.drawingHitTest = [](const rt::DrawingAsset& a, rt::Point p) {
+                 return p.x < a.width / 2;  // only its left half is painted
+             };
+         },
+         {310, 320},
+         "picture"},
+        {"a drawing where its painting says it is not",
+         [](Scene& s) {
+             s.front->addChild(drawingClip(s.h.player));
+             s.h.player.drawingHitTest = [](const rt::DrawingAsset& a, rt::Point p) {
+                 return p.x < a.width / 2;
+             };
+         },
+         {370, 320},
+         "back"},
+        {"a drawing's whole box without a painting test",
+         [](Scene& s) { s.front->addChild(drawingClip(s.h.player)); },
+         {370, 320},
+         "picture"},
         {"a code-drawn shape on the stage belongs to the stage",
-         [](Scene& s) { s.stage.addChild(boxShape(s.h.player, "paint", {140, 140, 20, 20})); },
+         [](Scene& s) {
+             s.stage.addChild(boxShape(s.h.player, "paint", {140, 140, 20, 20}));
+         },
          {150, 150},
          "stage"},
         {"a mask is no target",
@@ -144,7 +191,7 @@ TEST(HitTest, TheTargetIsTheTopmostShownClipOrTextUnderThePointByItsShape) {
 
 // Records every input event heard on the stage as "type target id primary".
 class InputLog {
-public:
+  public:
     explicit InputLog(rt::Player& p) {
         using T = rt::EventType;
         for (T type : {T::TouchBegin, T::TouchMove, T::TouchEnd, T::TouchTap, T::MouseDown,
@@ -172,7 +219,7 @@ using Lines = std::vector<std::string>;
 
 // Two clips side by side: a (0, 0)-(100, 100) and b (100, 0)-(200, 100).
 class Touches : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         h.player.stage().addChild(a);
         h.player.stage().addChild(b);
@@ -198,10 +245,10 @@ TEST_F(Touches, ASecondFingerRaisesTouchEventsOnly) {
     p.touchMove(2, {155, 55});
     p.touchEnd(2, {155, 55});
     p.touchEnd(1, {50, 50});
-    EXPECT_EQ(log.take(), (Lines{"touchBegin a 1 P", "mouseDown a 1 P", "touchBegin b 2 -",
-                                 "touchMove b 2 -", "touchEnd b 2 -", "touchTap b 2 -",
-                                 "touchEnd a 1 P", "mouseUp a 1 P", "touchTap a 1 P",
-                                 "click a 1 P"}));
+    EXPECT_EQ(log.take(),
+              (Lines{"touchBegin a 1 P", "mouseDown a 1 P", "touchBegin b 2 -", "touchMove b 2 -",
+                     "touchEnd b 2 -", "touchTap b 2 -", "touchEnd a 1 P", "mouseUp a 1 P",
+                     "touchTap a 1 P", "click a 1 P"}));
     // With every finger up, the next touch is primary again.
     p.touchBegin(3, {150, 50});
     p.touchEnd(3, {150, 50});
@@ -215,8 +262,8 @@ TEST_F(Touches, ADragIsNoTapButATremblingFingerIs) {
     p.touchMove(1, {70, 50});
     p.touchMove(1, {20, 50});  // back where it started, but it was a drag
     p.touchEnd(1, {20, 50});
-    EXPECT_EQ(log.take(), (Lines{"touchBegin a 1 P", "mouseDown a 1 P", "touchEnd a 1 P",
-                                 "mouseUp a 1 P"}));
+    EXPECT_EQ(log.take(),
+              (Lines{"touchBegin a 1 P", "mouseDown a 1 P", "touchEnd a 1 P", "mouseUp a 1 P"}));
 
     p.touchBegin(1, {20, 50});
     p.touchMove(1, {26, 54});
@@ -236,7 +283,8 @@ TEST_F(Touches, BeginningOnOneObjectAndEndingOnAnotherTapsNeither) {
 
 TEST_F(Touches, TouchEventsOnlyInTouchPointModeMouseEventsAlways) {
     log.withMoves = false;
-    for (rt::InputMode mode : {rt::InputMode::None, rt::InputMode::Gesture, rt::InputMode::TouchPoint}) {
+    for (rt::InputMode mode :
+         {rt::InputMode::None, rt::InputMode::Gesture, rt::InputMode::TouchPoint}) {
         SCOPED_TRACE(int(mode));
         p.setInputMode(mode);
         p.touchBegin(1, {50, 50});
@@ -269,16 +317,16 @@ TEST_F(Touches, MouseMovesReachTheObjectUnderThePointer) {
     p.touchMove(1, {60, 50});
     p.touchBegin(2, {150, 50});
     p.touchMove(2, {160, 50});  // not primary: no mouse move
-    EXPECT_EQ(log.take(), (Lines{"mouseMove b 0 P", "touchBegin a 1 P", "mouseDown a 1 P",
-                                 "touchMove a 1 P", "mouseMove a 1 P", "touchBegin b 2 -",
-                                 "touchMove b 2 -"}));
+    EXPECT_EQ(log.take(),
+              (Lines{"mouseMove b 0 P", "touchBegin a 1 P", "mouseDown a 1 P", "touchMove a 1 P",
+                     "mouseMove a 1 P", "touchBegin b 2 -", "touchMove b 2 -"}));
     EXPECT_EQ(p.pointer(), (rt::Point{60, 50}));
 }
 
 // --- drags ---
 
 class Drags : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         knob->setPosition({100, 200});
         h.player.stage().addChild(knob);
@@ -428,8 +476,11 @@ TEST(HitTestObject, OverlapOfStageBoundsShownOrHidden) {
     const struct {
         const rt::DisplayObject* other;
         bool hit;
-    } cases[] = {{farAway.get(), false}, {overlapping.get(), true}, {hidden.get(), true},
-                 {inner.get(), true},    {big.get(), false}};
+    } cases[] = {{farAway.get(), false},
+                 {overlapping.get(), true},
+                 {hidden.get(), true},
+                 {inner.get(), true},
+                 {big.get(), false}};
     for (const auto& c : cases) {
         EXPECT_EQ(a->hitTestObject(*c.other), c.hit) << c.other->name();
         EXPECT_EQ(c.other->hitTestObject(*a), c.hit) << c.other->name();

@@ -44,13 +44,23 @@ std::ostream& operator<<(std::ostream& os, const Counts& c) {
 // A page that, on its set-up, leaves something of every kind pending: a
 // started timer, a per-frame check, an accelerometer listener, a playing
 // sound's completion, a key listener and a tap listener on its button.
+// It also listens to a timer and a clip that outlive it: its root, and a
+// timer someone else holds.
 class Armed : public rt::MovieClip {
-public:
-    explicit Armed(rt::Player& p) : MovieClip(p) { addFrameScript(1, &Armed::setUp); }
+  public:
+    Armed(rt::Player& p, std::shared_ptr<rt::Timer> shared)
+        : MovieClip(p), shared_(std::move(shared)) {
+        addFrameScript(1, &Armed::setUp);
+    }
 
-private:
+  private:
     void setUp() {
         stop();
+        shared_->addEventListener(rt::EventType::TimerComplete, this, &Armed::heard);
+        shared_.reset();
+        player().root()->addEventListener(rt::EventType::Click, this, &Armed::heard);
+        player().application().addEventListener(
+            rt::EventType::Deactivate, [this](rt::Event& e) { heard(e); }, this);
         timer_ = std::make_shared<rt::Timer>(player(), 2000);
         timer_->addEventListener(rt::EventType::TimerComplete, this, &Armed::heard);
         timer_->start();
@@ -67,6 +77,7 @@ private:
         ++calls_;
         trace(std::string("armed heard ") + rt::eventTypeName(e.type) + " " + name());
     }
+    std::shared_ptr<rt::Timer> shared_;
     std::shared_ptr<rt::Timer> timer_;
     std::shared_ptr<rt::Accelerometer> sensor_;
     std::shared_ptr<rt::Sound> voice_;
@@ -78,46 +89,74 @@ enum class Removal { Kept, LeftItsSpan, RemovedByCode };
 class PendingRegistrations : public ::testing::TestWithParam<Removal> {};
 
 TEST_P(PendingRegistrations, EndWithTheRemovedPage) {
+    // The timer someone else holds is made with the player, after the registry.
+    auto sharedSlot = std::make_shared<std::weak_ptr<rt::Timer>>();
     rt::ClassRegistry classes;
-    classes.add<Armed>("Armed");
+    classes.add("Armed", [sharedSlot](rt::Player& p) {
+        return std::make_shared<Armed>(p, sharedSlot->lock());
+    });
     Harness h(pageLibrary("Armed"), classes);
+    auto shared = std::make_shared<rt::Timer>(h.player, 3000);
+    *sharedSlot = shared;
     h.player.setInputMode(rt::InputMode::TouchPoint);
     const Counts before = counts(h.player);
     h.player.start();
+    shared->start();
     std::weak_ptr<rt::MovieClip> page = h.player.root()->child("page");
     ASSERT_FALSE(page.expired());
     EXPECT_EQ(h.player.liveTimers(), before.timers + 1);
     EXPECT_EQ(h.player.liveAccelerometers(), before.accelerometers + 1);
-    EXPECT_EQ(h.player.liveListeners(), before.listeners + 3);  // per frame, key, tap
+    // per frame, key, deactivation, tap on the button, click on the root
+    EXPECT_EQ(h.player.liveListeners(), before.listeners + 5);
 
     h.player.advanceTo(100);
     switch (GetParam()) {
-        case Removal::Kept: break;
-        case Removal::LeftItsSpan: h.player.root()->gotoAndStop(2); break;
-        case Removal::RemovedByCode: h.player.root()->removeChild(*page.lock()); break;
+        case Removal::Kept:
+            break;
+        case Removal::LeftItsSpan:
+            h.player.root()->gotoAndStop(2);
+            break;
+        case Removal::RemovedByCode:
+            h.player.root()->removeChild(*page.lock());
+            break;
     }
     const bool removed = GetParam() != Removal::Kept;
     EXPECT_EQ(page.expired(), removed);
-    if (removed) EXPECT_EQ(counts(h.player), before);
-    const auto tracesBefore = h.traces().size();
+    if (removed) {
+        EXPECT_EQ(counts(h.player), before);
+    }
+    const auto heardBefore = h.traces().size();
 
     // Past every one of them.
     h.player.advanceTo(5000);
     h.player.accelerometerUpdate(0, 0, 1);
     h.player.keyDown(rt::Key::Left);
+    h.player.deactivate();
+    rt::Event click;
+    click.type = rt::EventType::Click;
+    h.player.root()->dispatchEvent(click);
     h.player.touchBegin(1, {50, 50});
     h.player.touchEnd(1, {50, 50});
     h.player.runFrames(1);
 
+    // What the page heard from then on.
+    const auto traces = h.traces();
     std::set<std::string> kinds;
-    for (const std::string& t : h.traces())
+    for (std::size_t i = heardBefore; i < traces.size(); ++i) {
+        const std::string& t = traces[i];
         if (t.starts_with("armed heard ")) kinds.insert(t.substr(12, t.find(' ', 12) - 12));
+    }
     if (removed) {
-        EXPECT_EQ(h.traces().size(), tracesBefore);
+        EXPECT_EQ(traces.size(), heardBefore);
         EXPECT_TRUE(kinds.empty());
     } else {
         EXPECT_EQ(kinds, (std::set<std::string>{"enterFrame", "timerComplete", "soundComplete",
-                                                "accelerometerUpdate", "keyDown", "touchTap"}));
+                                                "accelerometerUpdate", "keyDown", "deactivate",
+                                                "click", "touchTap"}));
+        const auto timerCalls = std::count_if(traces.begin(), traces.end(), [](auto& t) {
+            return t.starts_with("armed heard timerComplete");
+        });
+        EXPECT_EQ(timerCalls, 2) << "its own timer and the shared one";
     }
     // The page's sound plays out either way.
     const auto lines = h.lines();
@@ -129,9 +168,12 @@ INSTANTIATE_TEST_SUITE_P(Removals, PendingRegistrations,
                                            Removal::RemovedByCode),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case Removal::Kept: return "Kept";
-                                 case Removal::LeftItsSpan: return "LeftItsSpan";
-                                 case Removal::RemovedByCode: return "RemovedByCode";
+                                 case Removal::Kept:
+                                     return "Kept";
+                                 case Removal::LeftItsSpan:
+                                     return "LeftItsSpan";
+                                 case Removal::RemovedByCode:
+                                     return "RemovedByCode";
                              }
                              return "?";
                          });
@@ -151,15 +193,24 @@ enum class Trigger {
 
 const char* triggerName(Trigger t) {
     switch (t) {
-        case Trigger::Tap: return "Tap";
-        case Trigger::Click: return "Click";
-        case Trigger::Timer: return "Timer";
-        case Trigger::PerFrame: return "PerFrame";
-        case Trigger::FrameScript: return "FrameScript";
-        case Trigger::SoundEnd: return "SoundEnd";
-        case Trigger::Key: return "Key";
-        case Trigger::Accelerometer: return "Accelerometer";
-        case Trigger::KeyFromConstructor: return "KeyFromConstructor";
+        case Trigger::Tap:
+            return "Tap";
+        case Trigger::Click:
+            return "Click";
+        case Trigger::Timer:
+            return "Timer";
+        case Trigger::PerFrame:
+            return "PerFrame";
+        case Trigger::FrameScript:
+            return "FrameScript";
+        case Trigger::SoundEnd:
+            return "SoundEnd";
+        case Trigger::Key:
+            return "Key";
+        case Trigger::Accelerometer:
+            return "Accelerometer";
+        case Trigger::KeyFromConstructor:
+            return "KeyFromConstructor";
     }
     return "?";
 }
@@ -167,7 +218,7 @@ const char* triggerName(Trigger t) {
 // A page whose handler sends the root timeline to frame 2, where the page
 // is not placed, and then carries on with its own state and children.
 class Leaver : public rt::MovieClip {
-public:
+  public:
     Leaver(rt::Player& p, Trigger t) : MovieClip(p), trigger_(t) {
         addFrameScript(1, &Leaver::setUp);
         addFrameScript(2, [this] {
@@ -177,7 +228,7 @@ public:
             p.application().addEventListener(rt::EventType::KeyDown, this, &Leaver::onEvent);
     }
 
-private:
+  private:
     void setUp() {
         if (trigger_ != Trigger::FrameScript) stop();
         switch (trigger_) {
@@ -240,7 +291,8 @@ class RemovedDuringItsOwnHandler : public ::testing::TestWithParam<Trigger> {};
 TEST_P(RemovedDuringItsOwnHandler, LivesUntilTheHandlerReturnsAndEndsAfter) {
     const Trigger trigger = GetParam();
     rt::ClassRegistry classes;
-    classes.add("Leaver", [trigger](rt::Player& p) { return std::make_shared<Leaver>(p, trigger); });
+    classes.add("Leaver",
+                [trigger](rt::Player& p) { return std::make_shared<Leaver>(p, trigger); });
     Harness h(pageLibrary("Leaver"), classes);
     h.player.setInputMode(rt::InputMode::TouchPoint);
     const Counts before = counts(h.player);
@@ -257,18 +309,29 @@ TEST_P(RemovedDuringItsOwnHandler, LivesUntilTheHandlerReturnsAndEndsAfter) {
             h.player.mouseDown({50, 50});
             h.player.mouseUp({50, 50});
             break;
-        case Trigger::Timer: h.player.advanceTo(600); break;
+        case Trigger::Timer:
+            h.player.advanceTo(600);
+            break;
         case Trigger::PerFrame:
-        case Trigger::FrameScript: h.player.runFrames(1); break;
-        case Trigger::SoundEnd: h.player.advanceTo(1100); break;
+        case Trigger::FrameScript:
+            h.player.runFrames(1);
+            break;
+        case Trigger::SoundEnd:
+            h.player.advanceTo(1100);
+            break;
         case Trigger::Key:
-        case Trigger::KeyFromConstructor: h.player.keyDown(rt::Key::Left); break;
-        case Trigger::Accelerometer: h.player.accelerometerUpdate(0, 0, 1); break;
+        case Trigger::KeyFromConstructor:
+            h.player.keyDown(rt::Key::Left);
+            break;
+        case Trigger::Accelerometer:
+            h.player.accelerometerUpdate(0, 0, 1);
+            break;
     }
     EXPECT_EQ(h.player.root()->currentFrame(), 2);
     EXPECT_EQ(h.player.root()->child("page"), nullptr);
     EXPECT_TRUE(page.expired()) << "ended once its handler returned";
-    EXPECT_EQ(h.traces(), (std::vector<std::string>{"carried on: left 1, button at 10, off stage"}));
+    EXPECT_EQ(h.traces(),
+              (std::vector<std::string>{"carried on: left 1, button at 10, off stage"}));
     EXPECT_EQ(counts(h.player), before);
 
     // The sound it started on its way out plays to its end.
@@ -281,8 +344,7 @@ TEST_P(RemovedDuringItsOwnHandler, LivesUntilTheHandlerReturnsAndEndsAfter) {
 INSTANTIATE_TEST_SUITE_P(Triggers, RemovedDuringItsOwnHandler,
                          ::testing::Values(Trigger::Tap, Trigger::Click, Trigger::Timer,
                                            Trigger::PerFrame, Trigger::FrameScript,
-                                           Trigger::SoundEnd, Trigger::Key,
-                                           Trigger::Accelerometer,
+                                           Trigger::SoundEnd, Trigger::Key, Trigger::Accelerometer,
                                            Trigger::KeyFromConstructor),
                          [](const auto& info) { return triggerName(info.param); });
 
@@ -298,7 +360,7 @@ std::vector<unsigned char> pngHeader(unsigned width, unsigned height) {
 }
 
 class Loaders : public ::testing::Test {
-protected:
+  protected:
     static rt::PlayerOptions fixtureRoot() {
         rt::PlayerOptions o;
         o.assetRoot = FIXTURE_DIR;
@@ -351,8 +413,10 @@ TEST_F(Loaders, LoadedBytesBecomeABitmap) {
 TEST_F(Loaders, AMissingAssetRaisesNothing) {
     std::vector<std::string> heard;
     auto l = loader(heard);
-    for (const char* name : {"NoSuchAsset", "../artwork", ""}) l->load(name);
-    h.player.advanceTo(1000);
+    for (const char* name : {"NoSuchAsset", "../fixture/Balloon", ""}) {
+        l->load(name);
+        h.player.advanceTo(h.player.now() + 100);
+    }
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(l->content(), nullptr);
     EXPECT_EQ(l->numChildren(), 0);

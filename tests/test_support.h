@@ -72,13 +72,14 @@ inline std::shared_ptr<rt::Library> library(std::vector<rt::SymbolDef> symbols, 
         const std::string name = s.name;
         lib->symbols[name] = std::make_shared<const rt::SymbolDef>(std::move(s));
     }
-    if (symbols.empty()) lib->symbols["Main"] = std::make_shared<const rt::SymbolDef>(symbol("Main", 1));
+    if (symbols.empty())
+        lib->symbols["Main"] = std::make_shared<const rt::SymbolDef>(symbol("Main", 1));
     return lib;
 }
 
 // A player with its log captured as (time, line) pairs.
 class Harness {
-public:
+  public:
     struct Line {
         double time;
         std::string text;
@@ -140,7 +141,9 @@ inline std::string childNames(const rt::Container& c) {
     return out;
 }
 
-inline std::string nameOf(const rt::DisplayObject* o) { return o ? o->name() : "null"; }
+inline std::string nameOf(const rt::DisplayObject* o) {
+    return o ? o->name() : "null";
+}
 
 #define EXPECT_RECT_NEAR(actual, ex, ey, ew, eh)   \
     do {                                           \

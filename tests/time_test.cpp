@@ -56,15 +56,17 @@ TEST(Clock, TimeBetweenFramesRunsNoFrame) {
 
 // Traces "<name> <count>" when its timer completes.
 class TimerWatch : public rt::Object {
-public:
+  public:
     TimerWatch(rt::Player& p, std::string name, double delay)
         : timer(std::make_shared<rt::Timer>(p, delay)), player_(&p), name_(std::move(name)) {}
-    void listen() { timer->addEventListener(rt::EventType::TimerComplete, this, &TimerWatch::done); }
+    void listen() {
+        timer->addEventListener(rt::EventType::TimerComplete, this, &TimerWatch::done);
+    }
     void done(rt::Event&) { player_->trace(name_ + " " + std::to_string(timer->currentCount())); }
 
     std::shared_ptr<rt::Timer> timer;
 
-private:
+  private:
     rt::Player* player_;
     std::string name_;
 };
@@ -85,9 +87,9 @@ TEST(Timers, FireInTimeOrderBetweenFrames) {
     for (auto* w : {late.get(), soon.get(), mid.get(), onFrame.get()}) w->timer->start();
     h.player.advanceTo(140);
     const std::vector<Harness::Line> expect = {
-        {10, "trace soon 1"},        {1000.0 / 30, "trace frame 1"}, {50, "trace mid 1"},
-        {2000.0 / 30, "trace frame 2"}, {100, "trace onTheFrame 1"}, {100, "trace frame 3"},
-        {120, "trace late 1"},       {4000.0 / 30, "trace frame 4"},
+        {10, "trace soon 1"},           {1000.0 / 30, "trace frame 1"}, {50, "trace mid 1"},
+        {2000.0 / 30, "trace frame 2"}, {100, "trace onTheFrame 1"},    {100, "trace frame 3"},
+        {120, "trace late 1"},          {4000.0 / 30, "trace frame 4"},
     };
     EXPECT_EQ(h.log, expect);
 }
@@ -129,14 +131,29 @@ TEST(Timers, StartingOneThatHasFiredFiresItOnceMoreADelayLater) {
     EXPECT_EQ(h.log.size(), 3u);
 }
 
+TEST(Timers, ACompletionHandlerMayStartItsTimerAgain) {
+    Harness h;
+    auto timer = std::make_shared<rt::Timer>(h.player, 300);
+    int fired = 0;
+    timer->addEventListener(rt::EventType::TimerComplete, [&, t = timer.get()](rt::Event&) {
+        h.player.trace("fired");
+        if (++fired < 3) t->start();
+    });
+    timer->start();
+    h.player.advanceTo(5000);
+    EXPECT_EQ(h.log, (std::vector<Harness::Line>{
+                         {300, "trace fired"}, {600, "trace fired"}, {900, "trace fired"}}));
+}
+
 TEST(Timers, StoppedAndResetTimersDoNotFire) {
     Harness h;
     auto stopped = watch(h.player, "stopped", 100);
     auto reset = watch(h.player, "reset", 100);
     auto repeating = std::make_shared<rt::Timer>(h.player, 100, 3);
-    repeating->addEventListener(rt::EventType::TimerComplete, [&h, r = repeating.get()](rt::Event&) {
-        h.player.trace("three " + std::to_string(r->currentCount()));
-    });
+    repeating->addEventListener(rt::EventType::TimerComplete,
+                                [&h, r = repeating.get()](rt::Event&) {
+                                    h.player.trace("three " + std::to_string(r->currentCount()));
+                                });
     stopped->timer->start();
     reset->timer->start();
     repeating->start();
@@ -164,7 +181,8 @@ TEST(EventQueue, PostedEventsAreDeliveredInOrder) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&h, &got, t] {
-            for (int i = 0; i < 100; ++i) h.player.post([&got, t, i] { got.push_back(t * 1000 + i); });
+            for (int i = 0; i < 100; ++i)
+                h.player.post([&got, t, i] { got.push_back(t * 1000 + i); });
         });
     for (auto& th : threads) th.join();
     h.player.deliverEvents();
@@ -186,7 +204,7 @@ TEST(EventQueue, PostedInputIsDeliveredBeforeTheNextFrame) {
 
 // Listens to the application's keys and (de)activation.
 class AppEar : public rt::Object {
-public:
+  public:
     explicit AppEar(rt::Player& p) : player_(&p) {}
     void onKey(rt::Event& e) {
         player_->trace("key " + std::to_string(int(e.keyCode)));
@@ -196,7 +214,7 @@ public:
     void onActivate(rt::Event&) { player_->trace("activated"); }
     bool cancelBack = false;
 
-private:
+  private:
     rt::Player* player_;
 };
 
@@ -268,7 +286,7 @@ TEST(Accelerometer, UpdatesReachLiveSensorsOnlyWhenSupported) {
 
 // Counts and traces the completions it hears.
 class SoundEar : public rt::Object {
-public:
+  public:
     explicit SoundEar(rt::Player& p) : player_(&p) {}
     void done(rt::Event& e) {
         ++completions;
@@ -276,12 +294,12 @@ public:
     }
     int completions = 0;
 
-private:
+  private:
     rt::Player* player_;
 };
 
 class Sounds : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<rt::SoundChannel> play(const std::shared_ptr<rt::Sound>& s) {
         auto ch = s->play();
         ch->addEventListener(rt::EventType::SoundComplete, ear.get(), &SoundEar::done);
@@ -373,7 +391,7 @@ TEST_F(Sounds, EndSoundEndsTheNewestPlaybackOfAKey) {
 
 // A device that cannot use any file.
 class NoFiles : public rt::AudioDevice {
-public:
+  public:
     int load(const std::filesystem::path&) override { return -1; }
     double durationMs(int) const override { return 0; }
     void start(int, int) override { ADD_FAILURE() << "an unusable sound was started"; }
@@ -381,6 +399,48 @@ public:
     void stopAll() override {}
     bool reportsEnds() const override { return false; }
 };
+
+// A device that reports the ends of its voices itself, from its own thread.
+class ReportingAudio : public rt::AudioDevice {
+  public:
+    int load(const std::filesystem::path&) override { return 0; }
+    double durationMs(int) const override { return 1000; }
+    void start(int, int voice) override { started.push_back(voice); }
+    void stop(int) override {}
+    void stopAll() override {}
+    bool reportsEnds() const override { return true; }
+    void endFromAnotherThread(int voice) {
+        std::thread([this, voice] { onEnded(voice); }).join();
+    }
+    std::vector<int> started;
+};
+
+TEST(ReportedSoundEnds, CompleteBetweenFramesOnTheDevicesWord) {
+    auto device = std::make_unique<ReportingAudio>();
+    ReportingAudio& audio = *device;
+    Harness h(library({}), {}, {}, std::move(device));
+    auto ear = std::make_shared<SoundEar>(h.player);
+    auto bell = std::make_shared<rt::Sound>(h.player, "bell", "bell.mp3");
+    auto first = bell->play();
+    auto second = bell->play();
+    for (auto& ch : {first, second})
+        ch->addEventListener(rt::EventType::SoundComplete, ear.get(), &SoundEar::done);
+    ASSERT_EQ(audio.started.size(), 2u);
+    h.player.advanceTo(5000);
+    EXPECT_EQ(ear->completions, 0) << "no end of its own: the device tells";
+    audio.endFromAnotherThread(second->voice());
+    EXPECT_EQ(ear->completions, 0) << "delivered by the player, not on the device's thread";
+    h.player.advanceTo(5010);
+    EXPECT_EQ(ear->completions, 1);
+    EXPECT_TRUE(first->isPlaying());
+    first->stop();
+    audio.endFromAnotherThread(first->voice());   // a stopped voice's late end
+    audio.endFromAnotherThread(second->voice());  // and a repeated one
+    h.player.advanceTo(6000);
+    EXPECT_EQ(ear->completions, 1);
+    EXPECT_EQ(h.lines(),
+              (Lines{"play bell", "play bell", "end bell", "trace complete bell", "stop bell"}));
+}
 
 TEST(UnusableSound, PlaysAsSilenceThatCompletesOnTheNextTurn) {
     Harness h(library({}), {}, {}, std::make_unique<NoFiles>());
@@ -394,8 +454,9 @@ TEST(UnusableSound, PlaysAsSilenceThatCompletesOnTheNextTurn) {
     EXPECT_EQ(ear->completions, 1);
     h.player.advanceTo(5000);
     EXPECT_EQ(ear->completions, 1);
-    EXPECT_EQ(h.log, (std::vector<Harness::Line>{
-                         {100, "play broken"}, {100, "end broken"}, {100, "trace complete broken"}}));
+    EXPECT_EQ(h.log,
+              (std::vector<Harness::Line>{
+                  {100, "play broken"}, {100, "end broken"}, {100, "trace complete broken"}}));
 }
 
 }  // namespace

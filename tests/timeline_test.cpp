@@ -19,21 +19,20 @@ using rt_test::symbol;
 
 // Traces "f<frame> [<children>]" on each arrival on frames 1 to 12.
 class Walker : public rt::MovieClip {
-public:
+  public:
     explicit Walker(rt::Player& p) : MovieClip(p) {
         for (int f = 1; f <= 12; ++f)
-            addFrameScript(f, [this, f] {
-                trace("f" + std::to_string(f) + " [" + childNames(*this) + "]");
-            });
+            addFrameScript(
+                f, [this, f] { trace("f" + std::to_string(f) + " [" + childNames(*this) + "]"); });
     }
 };
 
 // Traces where it stands when it is set up (its frame-1 script).
 class Kid : public rt::MovieClip {
-public:
+  public:
     explicit Kid(rt::Player& p) : MovieClip(p) { addFrameScript(1, &Kid::setUp); }
 
-private:
+  private:
     void setUp() {
         std::string line = "kid set up: parent " + rt_test::nameOf(parent());
         line += " at " + std::to_string(int(x())) + "," + std::to_string(int(y()));
@@ -51,7 +50,7 @@ private:
 
 // On its set-up, moves the clip that holds it to frame 3.
 class Jumper : public rt::MovieClip {
-public:
+  public:
     explicit Jumper(rt::Player& p) : MovieClip(p) {
         addFrameScript(1, [this] {
             trace("jumper set up");
@@ -141,23 +140,27 @@ TEST(Timeline, CurrentLabelIsTheNearestAtOrBefore) {
 
 TEST(Timeline, PlayingClipsAdvanceOneFramePerDisplayFrameAndWrap) {
     auto main = symbol("Main", 4, "Walker");
-    main.placements = {clipAt("spinner", "Spinner", 1, 4)};
+    main.placements = {clipAt("spinner", "Spinner", 1, 4), clipAt("late", "Spinner", 3, 4)};
     Harness h(library({main, symbol("Spinner", 3)}), classes());
     h.player.start();
     auto spinner = h.player.root()->child("spinner");
     ASSERT_TRUE(spinner);
+    // A clip made on a display frame shows its frame 1 on it and moves from the next.
     const struct {
-        int root, spinner;
-    } expect[] = {{2, 2}, {3, 3}, {4, 1}, {1, 2}, {2, 3}, {3, 1}};
+        int root, spinner, late;
+    } expect[] = {{2, 2, 0}, {3, 3, 1}, {4, 1, 2}, {1, 2, 0}, {2, 3, 0}, {3, 1, 1}};
     for (const auto& e : expect) {
         h.player.runFrames(1);
         EXPECT_EQ(h.player.root()->currentFrame(), e.root);
         EXPECT_EQ(spinner->currentFrame(), e.spinner);
+        auto late = h.player.root()->child("late");
+        EXPECT_EQ(late ? late->currentFrame() : 0, e.late) << "root on " << e.root;
     }
     EXPECT_EQ(h.player.root()->child("spinner"), spinner) << "a child of every frame stays";
-    EXPECT_EQ(h.traces(), (std::vector<std::string>{"f1 [spinner]", "f2 [spinner]", "f3 [spinner]",
-                                                    "f4 [spinner]", "f1 [spinner]", "f2 [spinner]",
-                                                    "f3 [spinner]"}));
+    EXPECT_EQ(h.traces(),
+              (std::vector<std::string>{"f1 [spinner]", "f2 [spinner]", "f3 [spinner,late]",
+                                        "f4 [spinner,late]", "f1 [spinner]", "f2 [spinner]",
+                                        "f3 [spinner,late]"}));
     // A stopped clip stays; playing again it moves on.
     spinner->stop();
     h.player.runFrames(2);
@@ -181,6 +184,12 @@ TEST(Timeline, StopActionsHaltTheClipUntilPlayedAgain) {
     EXPECT_EQ(h.player.root()->currentFrame(), 3);
     EXPECT_EQ(h.traces(), (std::vector<std::string>{"f1 []", "f2 []", "f3 []", "f4 []", "f5 []",
                                                     "f1 []", "f2 []", "f3 []"}));
+    // Played onto a stop, it stops there too.
+    h.player.root()->gotoAndStop(1);
+    h.player.root()->gotoAndPlay(3);
+    EXPECT_FALSE(h.player.root()->isPlaying());
+    h.player.runFrames(2);
+    EXPECT_EQ(h.player.root()->currentFrame(), 3);
 }
 
 TEST(Timeline, FrameScriptsRunOnEveryArrivalAndSeeThatFramesChildren) {
@@ -208,8 +217,7 @@ TEST(Timeline, FrameScriptsRunOnEveryArrivalAndSeeThatFramesChildren) {
                               "f3 [b]",    // prevFrame
                               "f1 [a]",    // gotoAndPlay(1)
                               "f2 [a,b]",  // playing
-                              "f3 [b]",
-                              "f4 [b,c]",
+                              "f3 [b]", "f4 [b,c]",
                               "f1 [a]",    // wrapped
                               "f4 [b,c]",  // gotoAndStop(last)
                               "f1 [a]",    // gotoAndStop(1)

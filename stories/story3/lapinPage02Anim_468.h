@@ -1,0 +1,18 @@
+// The rabbit's slide down the chute (frame 2 of lapinPage02 on story 3 page 2):
+// it plays once with the slide sound and rests at the foot of the slide.
+#pragma once
+
+#include "runtime/artwork.h"
+#include "runtime/movie_clip.h"
+
+class lapinPage02Anim_468 : public rt::MovieClip {
+public:
+    explicit lapinPage02Anim_468(rt::Player& player);
+    static rt::ClassNeeds needs();
+
+    // The slide has run its course: the clip rests here.
+    static constexpr int kLastFrame = 51;
+
+    void frame1();
+    void frame51();
+};

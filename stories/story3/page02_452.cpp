@@ -1,0 +1,276 @@
+#include "stories/story3/page02_452.h"
+
+#include <charconv>
+
+#include "pages/refs_x.h"
+#include "sound/soundFumboV04.h"
+
+namespace {
+constexpr const char* kHotspots[] = {
+    "ACTfumboPage02",    "ACTfumbo02Page02",    "ACTlapinPage02",
+    "ACTlapin02Page02",  "ACTlapin3Page02",     "ACTecureuilPage02",
+    "ACTecureuil02Page02", "ACTecureuil3Page02", "ACTjeuxPage02"};
+}  // namespace
+
+std::string page02_452::numberText(double v) {
+    // The shortest text that reads back as the same number: -0.3, 0, 1.25.
+    if (v == 0) v = 0;  // no "-0"
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::string(buf, end);
+}
+
+page02_452::page02_452(rt::Player& player) : Page(player) {
+    addFrameScript(1, &page02_452::setUp);
+}
+
+rt::ClassNeeds page02_452::needs() {
+    rt::ClassNeeds n;
+    for (const auto& name : TextVariants::names("textePage02")) n.children.push_back(name);
+    for (const char* name : {"lapinPage02", "ecureuilPage02", "fumboPage02", "bullePage02",
+                             "bulle02Page02", "starWin", "starWin2", "next_arrow_indication",
+                             "toboggan", "fondHistoire013"})
+        n.children.push_back(name);
+    for (const char* name : kHotspots) n.children.push_back(name);
+    return n;
+}
+
+void page02_452::setUp() {
+    // The touch input mode stays as the shell set it at start-up.
+    setUpPage({"textePage02"}, false);
+
+    accLapin = std::make_shared<rt::Accelerometer>(player());
+    accEcureuil = std::make_shared<rt::Accelerometer>(player());
+    accFumbo = std::make_shared<rt::Accelerometer>(player());
+    makeRewardTimer(kRewardDelayMs);
+    timerFumboStrike = std::make_shared<rt::Timer>(player(), kFumboStrikeMs, 1);
+    lapinDescend = false;
+    ecureuilDescend = false;
+    fumboDescend = false;
+
+    for (const char* name : {"bulle02Page02", "ACTfumbo02Page02", "ACTecureuil02Page02",
+                             "ACTlapin02Page02", "ACTecureuil3Page02", "ACTlapin3Page02"})
+        show(name, false);
+
+    if (rt::Accelerometer::isSupported(player())) trace("OK");
+
+    accLapin->addEventListener(rt::EventType::AccelerometerUpdate, this,
+                               &page02_452::onAccUpdatePage02);
+
+    addEventListener(rt::EventType::EnterFrame, this, &page02_452::enterFrameStarWin);
+    addEventListener(rt::EventType::EnterFrame, this, &page02_452::accStop);
+
+    auto on = [this](const char* name, void (page02_452::*handler)(rt::Event&)) {
+        if (auto h = clip(name)) h->addEventListener(rt::EventType::TouchBegin, this, handler);
+    };
+    on("ACTfumboPage02", &page02_452::onTouchTapACTfumboPage02);
+    on("ACTfumbo02Page02", &page02_452::onTouchTapACTfumbo02Page02);
+    on("ACTlapinPage02", &page02_452::onTouchTapACTlapinPage02);
+    on("ACTlapin02Page02", &page02_452::onTouchTapACTlapin02Page02);
+    on("ACTlapin3Page02", &page02_452::onTouchTapACTlapin3Page02);
+    on("ACTecureuilPage02", &page02_452::onTouchTapACTecureuilPage02);
+    on("ACTecureuil02Page02", &page02_452::onTouchTapACTecureuil02Page02);
+    on("ACTecureuil3Page02", &page02_452::onTouchTapACTecureuil3Page02);
+    on("ACTjeuxPage02", &page02_452::onTouchTapACTjeuxPage02);
+}
+
+void page02_452::show(const char* name, bool visible) {
+    if (auto c = child<rt::DisplayObject>(name)) c->setVisible(visible);
+}
+
+void page02_452::listenFrom(std::shared_ptr<rt::Accelerometer>& sensor,
+                            void (page02_452::*handler)(rt::Event&)) {
+    sensor = std::make_shared<rt::Accelerometer>(player());
+    sensor->addEventListener(rt::EventType::AccelerometerUpdate, this, handler);
+}
+
+// --- the three stages ---
+
+// The rabbit: a tilt sends him down (each tilted reading repeats it, which
+// changes nothing more); once he is down, a reading at or above the
+// threshold opens the squirrel's stage.
+void page02_452::onAccUpdatePage02(rt::Event& e) {
+    const double x = e.accelerationX;
+    if (x <= kTilted && !RefsX::shakeIt04) {
+        if (auto c = clip("lapinPage02")) c->gotoAndStop(2);
+        lapinDescend = true;
+        show("ACTlapinPage02", false);
+        show("ACTlapin02Page02", true);
+        texts("textePage02").gotoAndStop(2);
+    }
+    if (lapinDescend && x >= kTilted) {
+        listenFrom(accEcureuil, &page02_452::onAccUpdateEcureuilPage02);
+        accLapin->removeEventListener(rt::EventType::AccelerometerUpdate, this,
+                                      &page02_452::onAccUpdatePage02);
+    }
+}
+
+// The squirrel: every reading of this stage is traced; Fumbo's stage opens
+// only on a reading strictly above the threshold.
+void page02_452::onAccUpdateEcureuilPage02(rt::Event& e) {
+    const double x = e.accelerationX;
+    trace("X axis = " + numberText(x));
+    trace("Y axis = " + numberText(e.accelerationY));
+    trace("Z axis = " + numberText(e.accelerationZ));
+    if (x <= kTilted && !RefsX::shakeIt04) {
+        if (auto c = clip("ecureuilPage02")) c->gotoAndStop(2);
+        ecureuilDescend = true;
+        show("ACTecureuilPage02", false);
+        show("ACTecureuil02Page02", true);
+        texts("textePage02").gotoAndStop(3);
+    }
+    if (ecureuilDescend && x > kTilted) {
+        listenFrom(accFumbo, &page02_452::onAccUpdateFumboPage02);
+        accEcureuil->removeEventListener(rt::EventType::AccelerometerUpdate, this,
+                                         &page02_452::onAccUpdateEcureuilPage02);
+    }
+}
+
+// Fumbo: one tilt and the game is over.
+void page02_452::onAccUpdateFumboPage02(rt::Event& e) {
+    if (!(e.accelerationX <= kTilted && !RefsX::shakeIt04)) return;
+    if (auto c = clip("fumboPage02")) c->gotoAndStop(2);
+    fumboDescend = true;
+    timerFumboStrike->addEventListener(rt::EventType::TimerComplete, this,
+                                       &page02_452::timerFumboStrikeComplete);
+    timerFumboStrike->start();
+    // The next accStop stops the sensor.
+    RefsX::shakeIt04 = true;
+    show("ACTfumboPage02", false);
+    show("ACTfumbo02Page02", true);
+    show("ACTecureuil02Page02", false);
+    show("ACTlapin02Page02", false);
+    show("ACTecureuil3Page02", true);
+    show("ACTlapin3Page02", true);
+    accFumbo->removeEventListener(rt::EventType::AccelerometerUpdate, this,
+                                  &page02_452::onAccUpdateFumboPage02);
+}
+
+// Fumbo has reached the bottom: his two friends are knocked off the slide.
+void page02_452::timerFumboStrikeComplete(rt::Event&) {
+    show("lapinPage02", false);
+    show("ecureuilPage02", false);
+}
+
+// Stops the sensor once the game is over or the page has been left.
+void page02_452::accStop(rt::Event&) {
+    if (RefsX::shakeIt04) stopAcc();
+}
+
+void page02_452::stopAcc() {
+    detachAccHandlers();
+    removeEventListener(rt::EventType::EnterFrame, this, &page02_452::accStop);
+}
+
+void page02_452::detachAccHandlers() {
+    accLapin->removeEventListener(rt::EventType::AccelerometerUpdate, this,
+                                  &page02_452::onAccUpdatePage02);
+    accEcureuil->removeEventListener(rt::EventType::AccelerometerUpdate, this,
+                                     &page02_452::onAccUpdateEcureuilPage02);
+    accFumbo->removeEventListener(rt::EventType::AccelerometerUpdate, this,
+                                  &page02_452::onAccUpdateFumboPage02);
+}
+
+// --- the reward ---
+
+void page02_452::enterFrameStarWin(rt::Event&) {
+    if (!(fumboDescend && ecureuilDescend && lapinDescend)) return;
+    startRewardTimer(&page02_452::timerStarWinComplete);
+    removeEventListener(rt::EventType::EnterFrame, this, &page02_452::enterFrameStarWin);
+    detachAccHandlers();
+}
+
+void page02_452::timerStarWinComplete(rt::Event&) {
+    timerStarWin->removeEventListener(rt::EventType::TimerComplete, this,
+                                      &page02_452::timerStarWinComplete);
+    // Stars, the star sound and the arrow, without a trace; the arrow comes
+    // after the sensor is stopped and the bubbles are swapped, which the
+    // child cannot tell apart from doing them first.
+    rewardCore({.traceIt = false});
+    stopAcc();
+    show("bulle02Page02", true);
+    show("bullePage02", false);
+    texts("textePage02").gotoAndStop(4);
+}
+
+// --- hotspots ---
+
+void page02_452::onTouchTapACTfumboPage02(rt::Event&) {
+    touchHotspot("ACTfumboPage02", &soundFumboV04::playfumboNormal, soundFumboV04::stopfumboNormal,
+                 &page02_452::ecoutestopfumboNormal);
+}
+void page02_452::ecoutestopfumboNormal(rt::Event&) {
+    hotspotBack("ACTfumboPage02", soundFumboV04::stopfumboNormal,
+                &page02_452::ecoutestopfumboNormal);
+}
+
+void page02_452::onTouchTapACTfumbo02Page02(rt::Event&) {
+    touchHotspot("ACTfumbo02Page02", &soundFumboV04::playfumboMecontent,
+                 soundFumboV04::stopfumboMecontent, &page02_452::ecoutestopfumboMecontent);
+}
+void page02_452::ecoutestopfumboMecontent(rt::Event&) {
+    hotspotBack("ACTfumbo02Page02", soundFumboV04::stopfumboMecontent,
+                &page02_452::ecoutestopfumboMecontent);
+}
+
+void page02_452::onTouchTapACTlapinPage02(rt::Event&) {
+    touchHotspot("ACTlapinPage02", &soundFumboV04::playlapinNormal, soundFumboV04::stoplapinNormal,
+                 &page02_452::ecoutestoplapinNormal);
+}
+void page02_452::ecoutestoplapinNormal(rt::Event&) {
+    hotspotBack("ACTlapinPage02", soundFumboV04::stoplapinNormal,
+                &page02_452::ecoutestoplapinNormal);
+}
+
+void page02_452::onTouchTapACTlapin02Page02(rt::Event&) {
+    touchHotspot("ACTlapin02Page02", &soundFumboV04::playlapinContent,
+                 soundFumboV04::stoplapinContent, &page02_452::ecoutestoplapinContent);
+}
+void page02_452::ecoutestoplapinContent(rt::Event&) {
+    hotspotBack("ACTlapin02Page02", soundFumboV04::stoplapinContent,
+                &page02_452::ecoutestoplapinContent);
+}
+
+void page02_452::onTouchTapACTlapin3Page02(rt::Event&) {
+    touchHotspot("ACTlapin3Page02", &soundFumboV04::playlapinMecontent,
+                 soundFumboV04::stoplapinMecontent, &page02_452::ecoutestoplapinMecontent);
+}
+void page02_452::ecoutestoplapinMecontent(rt::Event&) {
+    hotspotBack("ACTlapin3Page02", soundFumboV04::stoplapinMecontent,
+                &page02_452::ecoutestoplapinMecontent);
+}
+
+void page02_452::onTouchTapACTecureuilPage02(rt::Event&) {
+    touchHotspot("ACTecureuilPage02", &soundFumboV04::playecureuilNormal,
+                 soundFumboV04::stopecureuilNormal, &page02_452::ecoutestopecureuilNormal);
+}
+void page02_452::ecoutestopecureuilNormal(rt::Event&) {
+    hotspotBack("ACTecureuilPage02", soundFumboV04::stopecureuilNormal,
+                &page02_452::ecoutestopecureuilNormal);
+}
+
+void page02_452::onTouchTapACTecureuil02Page02(rt::Event&) {
+    touchHotspot("ACTecureuil02Page02", &soundFumboV04::playecureuilContent,
+                 soundFumboV04::stopecureuilContent, &page02_452::ecoutestopecureuilContent);
+}
+void page02_452::ecoutestopecureuilContent(rt::Event&) {
+    hotspotBack("ACTecureuil02Page02", soundFumboV04::stopecureuilContent,
+                &page02_452::ecoutestopecureuilContent);
+}
+
+void page02_452::onTouchTapACTecureuil3Page02(rt::Event&) {
+    touchHotspot("ACTecureuil3Page02", &soundFumboV04::playecureuilMecontent,
+                 soundFumboV04::stopecureuilMecontent, &page02_452::ecoutestopecureuilMecontent);
+}
+void page02_452::ecoutestopecureuilMecontent(rt::Event&) {
+    hotspotBack("ACTecureuil3Page02", soundFumboV04::stopecureuilMecontent,
+                &page02_452::ecoutestopecureuilMecontent);
+}
+
+void page02_452::onTouchTapACTjeuxPage02(rt::Event&) {
+    touchHotspot("ACTjeuxPage02", &soundFumboV04::playjeux, soundFumboV04::stopjeux,
+                 &page02_452::ecoutestopjeux);
+}
+void page02_452::ecoutestopjeux(rt::Event&) {
+    hotspotBack("ACTjeuxPage02", soundFumboV04::stopjeux, &page02_452::ecoutestopjeux);
+}

@@ -1173,6 +1173,9 @@ void applyLook(DisplayObject& obj, const Placement& p) {
     if (p.color) obj.setColorTransform(*p.color);
     if (!p.filters.empty()) obj.setFilters(p.filters);
     obj.setMouseEnabled(p.mouseEnabled);
+    // A child placed to take no input takes none with anything inside it:
+    // decoration over hotspots lets their touches through.
+    if (auto* c = obj.asContainer(); c && !p.mouseEnabled) c->setMouseChildren(false);
 }
 
 }  // namespace

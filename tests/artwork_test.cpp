@@ -1022,3 +1022,16 @@ TEST(ArtworkLoad, TextTablesMayComeInParts) {
         EXPECT_NE(std::string(e.what()).find("\"a\" is given twice"), std::string::npos) << e.what();
     }
 }
+
+// Decoration placed to take no input lets touches through to what lies
+// under it, clips inside it included.
+TEST_F(ArtworkInstantiate, NoInputPlacementTakesNoneWithItsChildren) {
+    Placement p = main("fumbo");
+    p.mouseEnabled = false;
+    auto clip = std::dynamic_pointer_cast<MovieClip>(instantiate(player, lib, p));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->mouseEnabled());
+    EXPECT_FALSE(clip->mouseChildren());
+    auto open = std::dynamic_pointer_cast<MovieClip>(instantiate(player, lib, main("fumbo")));
+    EXPECT_TRUE(open->mouseChildren());
+}

@@ -87,6 +87,10 @@ private:
     template <std::size_t... T>
     void attachToys(std::index_sequence<T...>);
     void attachToy(const Toy& toy, void (page01_219::*check)(rt::Event&));
+    // The clip and everything in it let touches through to what lies
+    // behind: the stars and the arrow draw over the room, and the toys and
+    // Fumbo under them stay within reach while they play and after.
+    void passTouches(const char* name);
     // The toy goes into its box: hidden, its copy shown, counted, the box sound.
     void sortToy(const Toy& toy);
 };

@@ -139,6 +139,42 @@ TEST_F(TiltPage, StagesListenInTurnUntilFumboHasSlid) {
     EXPECT_TRUE(p->timerStarWin->running());
 }
 
+// While the shell's flag is set, each stage ignores the readings, and the
+// next frame stops listening for good: clearing the flag again changes
+// nothing on that page.
+TEST_F(TiltPage, TheFlagDisarmsEveryStage) {
+    openPage2();
+    const char* const characters[] = {"lapinPage02", "ecureuilPage02", "fumboPage02"};
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(characters[stage]);
+        if (stage > 0) {
+            // A fresh page, led to this stage.
+            tap("nextBtn");
+            tap("prevBtn");
+            for (int k = 0; k < stage; ++k) {
+                player->accelerometerUpdate(-0.5, 0, 0.86);
+                player->accelerometerUpdate(0, 0, 1);
+            }
+        }
+        auto p = page();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(clip(characters[stage])->currentFrame(), 1);
+        const int text = clip("textePage02EN")->currentFrame();
+        RefsX::shakeIt04 = true;
+        player->accelerometerUpdate(-0.5, 0, 0.86);
+        EXPECT_EQ(clip(characters[stage])->currentFrame(), 1);
+        EXPECT_EQ(clip("textePage02EN")->currentFrame(), text);
+        player->runFrames(1);
+        EXPECT_EQ(p->accLapin->listenerCount() + p->accEcureuil->listenerCount() +
+                      p->accFumbo->listenerCount(),
+                  0u);
+        EXPECT_FALSE(p->hasEventListener(rt::EventType::EnterFrame, p.get(), &page02_452::accStop));
+        RefsX::shakeIt04 = false;
+        for (double x : {-0.5, 0.0, -0.5, 0.0, -0.5}) player->accelerometerUpdate(x, 0, 0.9);
+        EXPECT_EQ(clip(characters[stage])->currentFrame(), 1);
+    }
+}
+
 // Without an accelerometer nothing slides and no reward comes; "OK" is not
 // traced, and the hotspots and the page buttons work as usual.
 TEST_F(TiltPage, WithoutAnAccelerometer) {

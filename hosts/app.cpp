@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "audio/devices.h"
@@ -16,16 +16,21 @@ namespace host {
 
 std::string usage() {
     return "usage: fumbo [options]\n"
+           "Opens the book in a window (falling back to the demo scenario, headless, when\n"
+           "no display is available).\n"
            "  --headless --script FILE  play a scenario without window or sound device\n"
            "  --lang CODE               primary device language (default: the system's, or en)\n"
            "  --languages LIST          ordered device languages, comma separated\n"
-           "  --no-accelerometer        the device has no accelerometer\n"
-           "  --seed N                  seed of the random numbers (headless)\n"
+           "  --no-accelerometer        the device has no accelerometer (else, in the window,\n"
+           "                            the arrow keys tilt it when it has no real one)\n"
+           "  --seed N                  seed of the random numbers\n"
            "  --assets DIR              folder of the book's assets\n"
-           "  --screens DIR             where the demo scenario writes its screenshots\n"
+           "  --screens DIR             where `screenshot FILE` writes relative FILEs\n"
+           "                            (default: screens/ in the current folder)\n"
            "  --fullscreen              fill the screen\n"
            "  --quiet                   no trace lines on standard error\n"
-           "  --help                    this text\n";
+           "  --help                    this text\n"
+           "In the window: Escape or Backspace is the back key.\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args) {

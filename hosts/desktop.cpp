@@ -25,11 +25,14 @@ constexpr int kMaxCatchUpFrames = 3;
 constexpr double kAccelerometerIntervalMs = 50;
 // Standard gravity, to turn a sensor's m/s² into g.
 constexpr double kGravity = 9.80665;
+// Time a frame spends uploading textures drawn ahead by the warm-up, in ms.
+constexpr double kUploadBudgetMs = 3;
 // Touch point id of the mouse; fingers get 1, 2, ...
 constexpr int kMouseTouchId = 0;
 
 struct SdlSession {
     bool ok = false;
+    bool initialised = false;
     std::string error;
     SdlSession() {
         // Each input reaches the book once: no touches made from the mouse,
@@ -40,7 +43,16 @@ struct SdlSession {
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
-        ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+#ifdef __linux__
+        // Without an X or Wayland display there is nothing to open (unless
+        // a video driver is asked for by name, such as the console's).
+        if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
+            !SDL_getenv("SDL_VIDEODRIVER")) {
+            error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return;
+        }
+#endif
+        initialised = ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
         if (!ok) {
             error = SDL_GetError();
             return;
@@ -53,7 +65,9 @@ struct SdlSession {
             error = "video driver \"" + name + "\" has no display";
         }
     }
-    ~SdlSession() { SDL_Quit(); }
+    ~SdlSession() {
+        if (initialised) SDL_Quit();
+    }
 };
 
 struct WindowDeleter {
@@ -68,7 +82,7 @@ struct SensorCloser {
 
 // The window's input and lifecycle events turned into the player's.
 class Input {
-public:
+  public:
     Input(rt::Player& player, SDL_Window* window, bool keyTilt)
         : player_(player), window_(window), keyTilt_(keyTilt) {}
 
@@ -92,7 +106,8 @@ public:
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 mouseButton(e.button.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
                 break;
             case SDL_MOUSEMOTION:
@@ -131,7 +146,7 @@ public:
     bool takeTiltChange() { return std::exchange(tiltChanged_, false); }
     bool needsRedraw() { return std::exchange(redraw_, false); }
 
-private:
+  private:
     struct Finger {
         int id;
         rt::Point last;
@@ -339,8 +354,8 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
         outcome.why = SDL_GetError();
         return outcome;
     }
-    std::unique_ptr<SDL_Renderer, SdlRendererDeleter> sdlRenderer(SDL_CreateRenderer(
-        window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    std::unique_ptr<SDL_Renderer, SdlRendererDeleter> sdlRenderer(
+        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (!sdlRenderer)
         sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!sdlRenderer) {
@@ -376,6 +391,7 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
     player.onLog = [quiet](double t, const std::string& line) {
         if (!quiet) std::cerr << static_cast<long>(t) << ' ' << line << '\n';
     };
+    if (config.attach) config.attach(player);
     player.start();
 
     Input input(player, window.get(), cmd.accelerometer && !sensor);
@@ -421,7 +437,9 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
             int w = 0, h = 0;
             SDL_GetRendererOutputSize(sdlRenderer.get(), &w, &h);
             warmer.warmAround(player, w, h);
-            renderer.uploadPrepared(8);
+            // Textures for what the warm-up drew, a few ms a frame, so that
+            // the page turned to next is ready on the GPU.
+            renderer.uploadPrepared(kUploadBudgetMs);
             renderer.draw(player.stage());
             SDL_RenderPresent(sdlRenderer.get());
         } else {
@@ -430,6 +448,7 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
             if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
         }
     }
+    if (config.detach) config.detach();
     outcome.status = 0;
     return outcome;
 }

@@ -17,8 +17,8 @@ struct Locale {
 };
 
 struct DeviceLanguages {
-    std::string primary;             // "fr", "en", "zh-CN", "zh-TW", "pt"
-    std::vector<std::string> list;   // "fr-CA", "en-US", ..., most preferred first
+    std::string primary;            // "fr", "en", "zh-CN", "zh-TW", "pt"
+    std::vector<std::string> list;  // "fr-CA", "en-US", ..., most preferred first
 };
 
 // What a tablet reports for a list of preferred locales: the first one's

@@ -15,7 +15,7 @@
 namespace render {
 
 class RasterCache {
-public:
+  public:
     explicit RasterCache(std::size_t budgetBytes = std::size_t(512) << 20) : budget_(budgetBytes) {}
 
     // The raster of a key if it is drawn.
@@ -32,7 +32,8 @@ public:
 
     // The plain raster of a drawing (no colour, no filter) at scale 1, for
     // hit tests.
-    std::shared_ptr<const Raster> drawingShape(const std::shared_ptr<const rt::DrawingAsset>& asset);
+    std::shared_ptr<const Raster> drawingShape(
+        const std::shared_ptr<const rt::DrawingAsset>& asset);
 
     std::size_t bytes() const;
     std::size_t count() const;
@@ -40,7 +41,7 @@ public:
     std::size_t drawn() const;
     void clear();
 
-private:
+  private:
     struct Entry {
         std::shared_ptr<const Raster> raster;
         std::uint64_t lastUse = 0;

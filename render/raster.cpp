@@ -61,9 +61,9 @@ Raster blank(int w, int h, double x0, double y0, double sx, double sy) {
 }
 
 Surface surfaceOf(Raster& r) {
-    return Surface(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(r.pixels.data()), CAIRO_FORMAT_ARGB32, r.width, r.height,
-        r.width * 4));
+    return Surface(
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(r.pixels.data()),
+                                            CAIRO_FORMAT_ARGB32, r.width, r.height, r.width * 4));
 }
 
 // The scale actually used: the requested one, reduced so the raster stays
@@ -174,7 +174,8 @@ Raster drawDrawing(const Look& look) {
     const rt::DrawingAsset& a = *look.drawing;
     if (a.width <= 0 || a.height <= 0) return {};
     GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(rsvg_handle_new_from_file(a.path.c_str(), &error));
+    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(
+        rsvg_handle_new_from_file(a.path.c_str(), &error));
     if (!svg) {
         std::cerr << "fumbo: cannot read drawing " << a.path << ": "
                   << (error ? error->message : "unknown error") << "\n";
@@ -255,11 +256,15 @@ Raster drawText(const Look& look) {
     Raster r = rasterFor({0, 0, look.width, look.height}, look.scaleX, look.scaleY, 0);
     if (look.text.empty()) return r;
     Surface s = surfaceOf(r);
+    // Laid out unscaled, so that a text shaped at one scale wraps and
+    // spaces alike at any other (a stretched context would measure its
+    // glyphs by the stretch), then drawn at the raster's scale.
+    Context plain(cairo_create(s.get()));
+    auto layout =
+        layoutText(plain.get(), look.text, look.format, look.language, look.width - 2 * kGutter);
     Context cr = contextFor(r, s.get());
     cairo_rectangle(cr.get(), 0, 0, look.width, look.height);
     cairo_clip(cr.get());
-    auto layout =
-        layoutText(cr.get(), look.text, look.format, look.language, look.width - 2 * kGutter);
     setRgb(cr.get(), look.format.color, 1);
     cairo_move_to(cr.get(), kGutter, kGutter);
     pango_cairo_show_layout(cr.get(), layout.get());
@@ -321,6 +326,38 @@ void boxBlur(const float* in, float* out, int n, int step, int r) {
 
 }  // namespace
 
+// --- Tiles ---
+
+void Tiles::reset(int w, int h) {
+    width = w;
+    height = h;
+    cols = (w + kSize - 1) / kSize;
+    rows = (h + kSize - 1) / kSize;
+    kinds.assign(std::size_t(cols) * rows, Mixed);
+}
+
+void Tiles::classify(const std::uint32_t* px, int stride, int ax, int ay, int aw, int ah) {
+    const int c0 = std::max(0, ax / kSize), r0 = std::max(0, ay / kSize);
+    const int c1 = std::min(cols, (ax + aw + kSize - 1) / kSize);
+    const int r1 = std::min(rows, (ay + ah + kSize - 1) / kSize);
+    for (int r = r0; r < r1; ++r) {
+        for (int c = c0; c < c1; ++c) {
+            std::uint32_t any = 0, all = 0xff000000u;
+            const int x1 = std::min(width, (c + 1) * kSize), y1 = std::min(height, (r + 1) * kSize);
+            for (int y = r * kSize; y < y1; ++y) {
+                const std::uint32_t* row = px + std::size_t(y) * stride;
+                for (int x = c * kSize; x < x1; ++x) {
+                    any |= row[x];
+                    all &= row[x];
+                }
+            }
+            kinds[std::size_t(r) * cols + c] = (any >> 24) == 0      ? Empty
+                                               : (all >> 24) == 0xff ? Opaque
+                                                                     : Mixed;
+        }
+    }
+}
+
 // --- Raster ---
 
 int Raster::alphaAt(rt::Point p) const {
@@ -339,11 +376,21 @@ double scaleBucket(double s) {
     return std::min(8.0, std::ceil(s - 1e-6));
 }
 
+double rasterScale(double s, bool steady) {
+    if (!steady) return scaleBucket(s);
+    if (!(s > 0)) return 0;
+    return std::clamp(std::round(s * 4096) / 4096, 1.0 / 4096, 8.0);
+}
+
 // --- keys ---
 
-void KeyHash::add(std::uint64_t v) { h_ = mix(h_ ^ (v + 0x9e3779b97f4a7c15ull + (h_ << 6))); }
+void KeyHash::add(std::uint64_t v) {
+    h_ = mix(h_ ^ (v + 0x9e3779b97f4a7c15ull + (h_ << 6)));
+}
 
-void KeyHash::add(double v) { add(std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v)); }
+void KeyHash::add(double v) {
+    add(std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v));
+}
 
 void KeyHash::add(const std::string& s) {
     add(std::uint64_t(std::hash<std::string>{}(s)));
@@ -479,6 +526,8 @@ Raster rasterise(const Look& look) {
     if (r.empty()) return r;
     if (!look.color.isIdentity()) applyColor(r, look.color);
     for (const auto& f : look.filters) r = withDropShadow(r, f);
+    r.tiles.reset(r.width, r.height);
+    r.tiles.classify(r.pixels.data(), r.width, 0, 0, r.width, r.height);
     return r;
 }
 
@@ -519,7 +568,8 @@ Raster withDropShadow(const Raster& src, const rt::DropShadowFilter& f) {
             a[std::size_t(y + padY + dy) * w + (x + padX + dx)] =
                 float(src.pixels[std::size_t(y) * src.width + x] >> 24);
     for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < h; ++y) boxBlur(&a[std::size_t(y) * w], &b[std::size_t(y) * w], w, 1, rx);
+        for (int y = 0; y < h; ++y)
+            boxBlur(&a[std::size_t(y) * w], &b[std::size_t(y) * w], w, 1, rx);
         for (int x = 0; x < w; ++x) boxBlur(&b[x], &a[x], h, w, ry);
     }
     const double gain = std::clamp(f.alpha, 0.0, 1.0) * std::max(0.0, f.strength);
@@ -579,3 +629,10 @@ int unknownGlyphs(const std::string& text, const rt::TextFormat& f, const std::s
 }
 
 }  // namespace render
+
+// For the leak checker of sanitizer builds: fontconfig holds the patterns
+// that pango caches for the life of the process through offsets rather than
+// pointers, so the checker cannot see them held and would report them.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

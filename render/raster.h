@@ -12,19 +12,35 @@
 
 namespace render {
 
+// Which parts of an image are empty, fully opaque or neither, by square
+// tiles: a renderer copies the opaque parts, blends only the rest and skips
+// what is empty (blending is what a software renderer spends its time on).
+struct Tiles {
+    static constexpr int kSize = 64;  // pixels
+    enum Kind : std::uint8_t { Empty, Opaque, Mixed };
+    int width = 0, height = 0;  // image pixels
+    int cols = 0, rows = 0;
+    std::vector<std::uint8_t> kinds;  // per tile, row after row
+
+    void reset(int w, int h);
+    // Classifies the tiles meeting the area (x, y, w, h) from ARGB pixels
+    // of stride pixels per row (only alpha is read).
+    void classify(const std::uint32_t* pixels, int stride, int x, int y, int w, int h);
+    bool fits(int w, int h) const { return width == w && height == h && !kinds.empty(); }
+};
+
 struct Raster {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;  // premultiplied ARGB32, width per row
     double originX = 0, originY = 0;    // object coordinates of the top-left corner
     double scaleX = 1, scaleY = 1;      // pixels per object unit
+    Tiles tiles;                        // filled by rasterise()
 
     bool empty() const { return width <= 0 || height <= 0; }
     std::size_t bytes() const { return pixels.size() * sizeof(std::uint32_t); }
     // The rectangle the pixels cover, in object coordinates.
-    rt::Rect localRect() const {
-        return {originX, originY, width / scaleX, height / scaleY};
-    }
+    rt::Rect localRect() const { return {originX, originY, width / scaleX, height / scaleY}; }
     // Alpha (0..255) of the pixel under a point in object coordinates; 0 outside.
     int alphaAt(rt::Point local) const;
 };
@@ -33,16 +49,20 @@ struct Raster {
 // object scaled a little differently reuses its image and a slowly growing
 // one is drawn a few times rather than every frame.
 double scaleBucket(double onScreen);
+// The raster scale for an object shown at a scale on screen: that scale
+// itself (to 1/4096) while it holds still, so that its raster is copied
+// pixel for pixel; its bucket while it changes.
+double rasterScale(double onScreen, bool steady);
 
 // A 64-bit key of what something looks like; equal keys draw equal pixels.
 class KeyHash {
-public:
+  public:
     void add(std::uint64_t v);
     void add(double v);
     void add(const std::string& s);
     std::uint64_t value() const { return h_; }
 
-private:
+  private:
     std::uint64_t h_ = 0x6a09e667f3bcc909ull;
 };
 

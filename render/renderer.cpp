@@ -12,17 +12,23 @@ namespace render {
 
 namespace {
 
+// A quad's corners run top-left, top-right, bottom-right, bottom-left; its
+// two triangles share the top-left to bottom-right diagonal (which SDL's
+// software renderer takes for a rectangle copy).
 constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-// Side of the tiles a texture is classified by, in pixels.
-constexpr int kTile = 64;
+constexpr int kTile = Tiles::kSize;
 // Largest side of a group's composite in pixels.
 constexpr int kMaxGroupSide = 4096;
 // Textures unused for this many frames are let go.
 constexpr std::uint64_t kTextureIdleFrames = 600;
 constexpr std::size_t kTextureBudget = std::size_t(384) << 20;
 const std::vector<rt::DropShadowFilter> kNoFilters;
+// Frames a scale must hold still before the object is drawn at exactly it.
+constexpr std::uint64_t kSteadyFrames = 3;
 
-double axisScale(double a, double b) { return std::sqrt(a * a + b * b); }
+double axisScale(double a, double b) {
+    return std::sqrt(a * a + b * b);
+}
 
 bool sameMatrix(const rt::Matrix& x, const rt::Matrix& y) {
     auto eq = [](double p, double q) { return std::abs(p - q) < 1e-9; };
@@ -68,7 +74,8 @@ cairo_surface_t* sourceOf(const Raster& r) {
 void paintRaster(cairo_t* cr, const Raster& r, const rt::Matrix& toPixels, double alpha) {
     if (r.empty() || alpha <= 0) return;
     CairoSurface src{sourceOf(r)};
-    const rt::Matrix m = toPixels * rt::Matrix{1 / r.scaleX, 0, 0, 1 / r.scaleY, r.originX, r.originY};
+    const rt::Matrix m =
+        toPixels * rt::Matrix{1 / r.scaleX, 0, 0, 1 / r.scaleY, r.originX, r.originY};
     cairo_save(cr);
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_set_matrix(cr, &cm);
@@ -115,6 +122,8 @@ Renderer::Renderer(SDL_Renderer* sdl, std::shared_ptr<RasterCache> cache)
         }
         SDL_DestroyTexture(probe);
     }
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     quads_.reserve(512);
 }
 
@@ -138,7 +147,7 @@ void Renderer::flatten(rt::Stage& stage, int outW, int outH) {
     background_ = stage.background();
     if (outW <= 0 || outH <= 0 || stage.stageWidth() <= 0 || stage.stageHeight() <= 0) return;
     // Exact fit: the stage stretched to the output in both directions.
-    const rt::Matrix fit{double(outW) / stage.stageWidth(), 0, 0,
+    const rt::Matrix fit{double(outW) / stage.stageWidth(),  0, 0,
                          double(outH) / stage.stageHeight(), 0, 0};
     for (const auto& child : stage.children()) visit(*child, fit, 1, stage.colorTransform());
     if (frame_ % 30 == 0) sweep();
@@ -164,7 +173,8 @@ void Renderer::visit(const rt::DisplayObject& o, const rt::Matrix& parent, doubl
     const double a = alpha * o.alpha();
     if (!(a > 0)) return;
     const rt::Matrix m = parent * o.localMatrix();
-    const rt::ColorTransform c = o.colorTransform().isIdentity() ? ct : ct.concat(o.colorTransform());
+    const rt::ColorTransform c =
+        o.colorTransform().isIdentity() ? ct : ct.concat(o.colorTransform());
     if (needsGroup(o)) {
         emitGroup(o, m, a, c);
         return;
@@ -191,79 +201,70 @@ bool Renderer::onScreen(const rt::Rect& local, const rt::Matrix& m, double pad) 
     return s.right() >= 0 && s.bottom() >= 0 && s.x <= outW_ && s.y <= outH_;
 }
 
-void Renderer::Tiles::reset(int w, int h) {
-    width = w;
-    height = h;
-    cols = (w + kTile - 1) / kTile;
-    rows = (h + kTile - 1) / kTile;
-    kinds.assign(std::size_t(cols) * rows, Mixed);
-}
-
-void Renderer::Tiles::classify(const std::uint32_t* px, int stride, const SDL_Rect& area) {
-    const int c0 = std::max(0, area.x / kTile), r0 = std::max(0, area.y / kTile);
-    const int c1 = std::min(cols, (area.x + area.w + kTile - 1) / kTile);
-    const int r1 = std::min(rows, (area.y + area.h + kTile - 1) / kTile);
-    for (int r = r0; r < r1; ++r) {
-        for (int c = c0; c < c1; ++c) {
-            std::uint32_t any = 0, all = 0xff000000u;
-            const int x1 = std::min(width, (c + 1) * kTile), y1 = std::min(height, (r + 1) * kTile);
-            for (int y = r * kTile; y < y1; ++y) {
-                const std::uint32_t* row = px + std::size_t(y) * stride;
-                for (int x = c * kTile; x < x1; ++x) {
-                    any |= row[x];
-                    all &= row[x];
-                }
-            }
-            kinds[std::size_t(r) * cols + c] =
-                (any >> 24) == 0 ? Empty : (all >> 24) == 0xff ? Opaque : Mixed;
-        }
-    }
-}
-
 void Renderer::pushQuad(SDL_Texture* t, SDL_BlendMode blend, const rt::Point (&p)[4],
                         const float (&uv)[4], SDL_Color col) {
     Quad& q = quads_.emplace_back();
     q.texture = t;
     q.blend = blend;
     const float u[4] = {uv[0], uv[2], uv[2], uv[0]}, v[4] = {uv[1], uv[1], uv[3], uv[3]};
-    for (int i = 0; i < 4; ++i) q.v[i] = SDL_Vertex{{float(p[i].x), float(p[i].y)}, col, {u[i], v[i]}};
+    for (int i = 0; i < 4; ++i)
+        q.v[i] = SDL_Vertex{{float(p[i].x), float(p[i].y)}, col, {u[i], v[i]}};
 }
 
 void Renderer::pushTexture(SDL_Texture* t, const Tiles& tiles, const rt::Rect& r,
                            const rt::Matrix& m, double alpha) {
     const auto a8 = static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
     if (a8 == 0 || tiles.width <= 0 || tiles.height <= 0) return;
-    ++stats_.objects;
     const SDL_Color col = premultiplied_ ? SDL_Color{a8, a8, a8, a8} : SDL_Color{255, 255, 255, a8};
-    // An opaque part drawn at full opacity is copied: no blending.
+    // An opaque part drawn at full opacity is copied: no blending. A
+    // software renderer remakes its blitter (an allocation) each time a
+    // texture's blending changes, so there a texture keeps one mode: copied
+    // only when all of it is opaque.
+    std::uint8_t most = Tiles::Empty;
+    for (std::uint8_t k : tiles.kinds) most = std::max(most, k);
+    if (most == Tiles::Empty) return;
+    ++stats_.objects;
     auto blendOf = [&](std::uint8_t kind) {
+        if (software_) kind = most;
         return kind == Tiles::Opaque && a8 == 255 ? SDL_BLENDMODE_NONE : blend_;
+    };
+    // A software renderer takes a quad for a rectangle copy and turns its
+    // texture coordinates back into whole texels by truncation, of the start
+    // and of the width: x / width may land a hair below x and make a
+    // stretched copy (slower, and allocating). A quarter texel in at a
+    // quad's start and half a texel at its end keep both whole; its
+    // textures have a spare transparent column and row (createTexture) so
+    // that the end stays within the texture.
+    const int pad = software_ ? 1 : 0;
+    auto texCoord = [&](int x, int size, bool end) {
+        if (!software_) return float(x) / float(size);
+        return (float(x) + (end ? 0.5f : 0.25f)) / float(size + pad);
     };
     const double tw = r.width / tiles.width, th = r.height / tiles.height;  // local units per texel
     // One texel per output pixel, unturned: the quads are put on whole
-    // pixels, so that a software renderer copies rows exactly and tiles meet
-    // without seams.
+    // pixels, one texel to a pixel, so that a software renderer copies rows
+    // exactly and tiles meet without seams.
     const bool exact = std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9 &&
                        std::abs(m.a * tw - 1) < 1e-3 && std::abs(m.d * th - 1) < 1e-3;
-    // A software renderer cannot draw seamless tiles scaled or turned: one quad.
-    const bool tiled = (exact || premultiplied_) && tiles.kinds.size() > 1;
-    if (!tiled) {
-        std::uint8_t kind = Tiles::Empty;
-        for (std::uint8_t k : tiles.kinds) kind = std::max(kind, k);
-        if (kind == Tiles::Empty) return;
-        rt::Point p[4] = {m.apply(rt::Point{r.x, r.y}), m.apply(rt::Point{r.right(), r.y}),
-                          m.apply(rt::Point{r.right(), r.bottom()}),
-                          m.apply(rt::Point{r.x, r.bottom()})};
-        if (exact) {
-            const double dx = std::round(p[0].x) - p[0].x, dy = std::round(p[0].y) - p[0].y;
-            for (auto& q : p) q = {q.x + dx, q.y + dy};
-        }
-        pushQuad(t, blendOf(kind), p, {0, 0, 1, 1}, col);
-        return;
-    }
     rt::Point origin = m.apply(rt::Point{r.x, r.y});
     if (exact) origin = {std::round(origin.x), std::round(origin.y)};
-    const rt::Matrix texToOut{m.a * tw, m.b * tw, m.c * th, m.d * th, origin.x, origin.y};
+    const rt::Matrix texToOut =
+        exact ? rt::Matrix{1, 0, 0, 1, origin.x, origin.y}
+              : rt::Matrix{m.a * tw, m.b * tw, m.c * th, m.d * th, origin.x, origin.y};
+    auto quad = [&](int x0, int y0, int x1, int y1, std::uint8_t kind) {
+        const rt::Point p[4] = {texToOut.apply(rt::Point{double(x0), double(y0)}),
+                                texToOut.apply(rt::Point{double(x1), double(y0)}),
+                                texToOut.apply(rt::Point{double(x1), double(y1)}),
+                                texToOut.apply(rt::Point{double(x0), double(y1)})};
+        const float uv[4] = {texCoord(x0, tiles.width, false), texCoord(y0, tiles.height, false),
+                             texCoord(x1, tiles.width, true), texCoord(y1, tiles.height, true)};
+        pushQuad(t, blendOf(kind), p, uv, col);
+    };
+    // A software renderer cannot draw seamless tiles scaled or turned: one quad.
+    if (!(exact || !software_) || tiles.kinds.size() == 1) {
+        quad(0, 0, tiles.width, tiles.height, most);
+        return;
+    }
     // Runs of tiles of one kind along a row make one quad each.
     for (int row = 0; row < tiles.rows; ++row) {
         const int y0 = row * kTile, y1 = std::min(tiles.height, y0 + kTile);
@@ -272,16 +273,8 @@ void Renderer::pushTexture(SDL_Texture* t, const Tiles& tiles, const rt::Rect& r
             const std::uint8_t kind = tiles.kinds[std::size_t(row) * tiles.cols + c];
             int e = c + 1;
             while (e < tiles.cols && tiles.kinds[std::size_t(row) * tiles.cols + e] == kind) ++e;
-            if (kind != Tiles::Empty) {
-                const int x0 = c * kTile, x1 = std::min(tiles.width, e * kTile);
-                const rt::Point p[4] = {texToOut.apply(rt::Point{double(x0), double(y0)}),
-                                        texToOut.apply(rt::Point{double(x1), double(y0)}),
-                                        texToOut.apply(rt::Point{double(x1), double(y1)}),
-                                        texToOut.apply(rt::Point{double(x0), double(y1)})};
-                const float uv[4] = {float(x0) / tiles.width, float(y0) / tiles.height,
-                                     float(x1) / tiles.width, float(y1) / tiles.height};
-                pushQuad(t, blendOf(kind), p, uv, col);
-            }
+            if (kind != Tiles::Empty)
+                quad(c * kTile, y0, std::min(tiles.width, e * kTile), y1, kind);
             c = e;
         }
     }
@@ -304,7 +297,8 @@ std::uint64_t Renderer::contentKey(const rt::DisplayObject& o) {
             memo.count = 0;
             memo.key = shapeSeed();
         }
-        for (std::size_t i = memo.count; i < cmds.size(); ++i) memo.key = foldCommand(memo.key, cmds[i]);
+        for (std::size_t i = memo.count; i < cmds.size(); ++i)
+            memo.key = foldCommand(memo.key, cmds[i]);
         memo.count = cmds.size();
         memo.lastFrame = frame_;
         return memo.key;
@@ -350,39 +344,55 @@ Look Renderer::lookOf(const rt::DisplayObject& o, const rt::ColorTransform& pixe
     return look;
 }
 
-std::uint64_t Renderer::leafKey(const rt::DisplayObject& o, const rt::Matrix& m,
-                                const rt::ColorTransform& ct, double* alphaOut, bool withFilters) {
-    const std::uint64_t content = contentKey(o);
-    if (!content) return 0;
-    const double sx = scaleBucket(axisScale(m.a, m.b)), sy = scaleBucket(axisScale(m.c, m.d));
-    if (sx <= 0 || sy <= 0) return 0;
-    const SplitColor split = splitColor(ct);
-    if (alphaOut) *alphaOut = split.alpha;
-    return lookKey(content, split.pixels, withFilters ? o.filters() : kNoFilters, sx, sy);
+bool Renderer::rasterScaleOf(const rt::DisplayObject& o, const rt::Matrix& m, double& sx,
+                             double& sy) {
+    const double ox = axisScale(m.a, m.b), oy = axisScale(m.c, m.d);
+    auto [it, fresh] = scales_.try_emplace(&o);
+    ScaleMemo& s = it->second;
+    if (fresh || s.seen + 1 < frame_) {
+        s.changed = 0;  // first seen (or seen again): as it is shown now
+    } else if (s.sx != ox || s.sy != oy) {
+        s.changed = frame_;
+    }
+    s.sx = ox;
+    s.sy = oy;
+    s.seen = frame_;
+    const bool steady = s.changed == 0 || frame_ - s.changed >= kSteadyFrames;
+    sx = rasterScale(ox, steady);
+    sy = rasterScale(oy, steady);
+    return sx > 0 && sy > 0;
 }
 
-std::shared_ptr<const Raster> Renderer::leafRaster(const rt::DisplayObject& o, const rt::Matrix& m,
-                                                   const rt::ColorTransform& ct, double* alphaOut,
+Renderer::LeafLook Renderer::leafLook(const rt::DisplayObject& o, const rt::Matrix& m,
+                                      const rt::ColorTransform& ct, bool withFilters) {
+    LeafLook look;
+    const std::uint64_t content = contentKey(o);
+    if (!content || !rasterScaleOf(o, m, look.sx, look.sy)) return look;
+    const SplitColor split = splitColor(ct);
+    look.alpha = split.alpha;
+    look.pixels = split.pixels;
+    look.key =
+        lookKey(content, split.pixels, withFilters ? o.filters() : kNoFilters, look.sx, look.sy);
+    return look;
+}
+
+std::shared_ptr<const Raster> Renderer::leafRaster(const rt::DisplayObject& o, const LeafLook& l,
                                                    bool withFilters) {
-    const std::uint64_t key = leafKey(o, m, ct, alphaOut, withFilters);
-    if (!key) return nullptr;
-    if (auto r = cache_->find(key)) return r;
+    if (!l.key) return nullptr;
+    if (auto r = cache_->find(l.key)) return r;
     ++stats_.rasterised;
-    const double sx = scaleBucket(axisScale(m.a, m.b)), sy = scaleBucket(axisScale(m.c, m.d));
-    return cache_->get(key, lookOf(o, splitColor(ct).pixels, sx, sy, withFilters));
+    return cache_->get(l.key, lookOf(o, l.pixels, l.sx, l.sy, withFilters));
 }
 
 void Renderer::emitLeaf(const rt::DisplayObject& o, const rt::Matrix& m, double alpha,
                         const rt::ColorTransform& ct) {
     const rt::Rect bounds = o.contentBounds();
     if (bounds.empty() || !onScreen(bounds, m, shadowPad(o.filters()))) return;
-    double colorAlpha = 1;
-    const std::uint64_t key = leafKey(o, m, ct, &colorAlpha, true);
-    if (!key) return;
-    const double sx = scaleBucket(axisScale(m.a, m.b)), sy = scaleBucket(axisScale(m.c, m.d));
-    Tex* t = textureFor(key, o, splitColor(ct).pixels, sx, sy);
+    const LeafLook l = leafLook(o, m, ct, true);
+    if (!l.key) return;
+    Tex* t = textureFor(l.key, o, l.pixels, l.sx, l.sy);
     if (!t || !t->texture) return;
-    pushTexture(t->texture.get(), t->tiles, t->local, m, alpha * colorAlpha);
+    pushTexture(t->texture.get(), t->tiles, t->local, m, alpha * l.alpha);
 }
 
 Renderer::Tex* Renderer::textureFor(std::uint64_t key, const rt::DisplayObject& o,
@@ -406,25 +416,45 @@ Renderer::Tex Renderer::makeTex(const Raster* r) {
     if (r && !r->empty()) {
         t.texture = upload(*r, &t.bytes);
         t.local = r->localRect();
-        t.tiles.reset(r->width, r->height);
-        t.tiles.classify(r->pixels.data(), r->width, {0, 0, r->width, r->height});
+        if (r->tiles.fits(r->width, r->height)) {
+            t.tiles = r->tiles;
+        } else {
+            t.tiles.reset(r->width, r->height);
+            t.tiles.classify(r->pixels.data(), r->width, 0, 0, r->width, r->height);
+        }
         textureBytes_ += t.bytes;
     }
     return t;
 }
 
-Renderer::Texture Renderer::upload(const Raster& r, std::size_t* bytes) {
-    Texture t(SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.width,
-                                r.height));
+Renderer::Texture Renderer::createTexture(int w, int h) {
+    // The software renderer's textures have a spare transparent column and
+    // row (see pushTexture).
+    const int pad = software_ ? 1 : 0;
+    Texture t(SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w + pad,
+                                h + pad));
     if (!t) return t;
     SDL_SetTextureBlendMode(t.get(), blend_);
     SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+    if (pad) {
+        texels_.assign(std::size_t(std::max(w, h) + 1), 0u);
+        const SDL_Rect column{w, 0, 1, h + 1}, row{0, h, w + 1, 1};
+        SDL_UpdateTexture(t.get(), &column, texels_.data(), 4);
+        SDL_UpdateTexture(t.get(), &row, texels_.data(), (w + 1) * 4);
+    }
+    return t;
+}
+
+Renderer::Texture Renderer::upload(const Raster& r, std::size_t* bytes) {
+    Texture t = createTexture(r.width, r.height);
+    if (!t) return t;
+    const SDL_Rect area{0, 0, r.width, r.height};
     if (premultiplied_) {
-        SDL_UpdateTexture(t.get(), nullptr, r.pixels.data(), r.width * 4);
+        SDL_UpdateTexture(t.get(), &area, r.pixels.data(), r.width * 4);
     } else {
         texels_.resize(r.pixels.size());
         writeTexels(r.pixels.data(), r.pixels.size(), texels_.data());
-        SDL_UpdateTexture(t.get(), nullptr, texels_.data(), r.width * 4);
+        SDL_UpdateTexture(t.get(), &area, texels_.data(), r.width * 4);
     }
     ++stats_.uploads;
     if (bytes) *bytes = r.bytes();
@@ -451,10 +481,14 @@ void Renderer::writeTexels(const std::uint32_t* in, std::size_t n, std::uint32_t
     }
 }
 
-int Renderer::uploadPrepared(int maxCount) {
+int Renderer::uploadPrepared(double budgetMs) {
     for (std::uint64_t key : cache_->takePrepared()) toUpload_.push_back(key);
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const double perMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
     int done = 0;
-    while (done < maxCount && !toUpload_.empty()) {
+    // At least one, then as many as fit in the budget.
+    while (!toUpload_.empty() &&
+           (done == 0 || double(SDL_GetPerformanceCounter() - start) / perMs < budgetMs)) {
         const std::uint64_t key = toUpload_.front();
         toUpload_.pop_front();
         if (textures_.contains(key)) continue;
@@ -468,19 +502,20 @@ int Renderer::uploadPrepared(int maxCount) {
 
 // --- groups: masked objects and containers with filters ---
 
-Renderer::Frame Renderer::frameFor(const rt::DisplayObject& o, const rt::Matrix& m) const {
+Renderer::Frame Renderer::frameFor(const rt::DisplayObject& o, const rt::Matrix& m) {
     Frame f;
     const rt::Rect b = o.getBounds(&o);
     if (b.width <= 0 || b.height <= 0) return f;
-    f.sx = scaleBucket(axisScale(m.a, m.b));
-    f.sy = scaleBucket(axisScale(m.c, m.d));
-    if (f.sx <= 0 || f.sy <= 0) return f;
+    if (!rasterScaleOf(o, m, f.sx, f.sy)) return f;
     if (b.width * f.sx > kMaxGroupSide) f.sx = kMaxGroupSide / b.width;
     if (b.height * f.sy > kMaxGroupSide) f.sy = kMaxGroupSide / b.height;
-    f.x0 = int(std::floor(b.x * f.sx)) - 1;
-    f.y0 = int(std::floor(b.y * f.sy)) - 1;
-    f.width = int(std::ceil(b.right() * f.sx)) + 1 - f.x0;
-    f.height = int(std::ceil(b.bottom() * f.sy)) + 1 - f.y0;
+    // Bounds read back through the object's matrices carry rounding noise:
+    // it must not move the group's pixels from one frame to the next.
+    constexpr double kNoise = 1e-6;
+    f.x0 = int(std::floor(b.x * f.sx + kNoise)) - 1;
+    f.y0 = int(std::floor(b.y * f.sy + kNoise)) - 1;
+    f.width = int(std::ceil(b.right() * f.sx - kNoise)) + 1 - f.x0;
+    f.height = int(std::ceil(b.bottom() * f.sy - kNoise)) + 1 - f.y0;
     return f;
 }
 
@@ -513,12 +548,11 @@ std::uint64_t Renderer::signature(const rt::DisplayObject& o, const rt::Matrix& 
         return k.value();
     }
     // A group's own filters are applied to the whole group, not to its leaf.
-    double colorAlpha = 1;
-    const std::uint64_t key = leafKey(o, screen, ct, &colorAlpha, !root);
-    if (!key) return 0;
-    k.add(key);
+    const LeafLook l = leafLook(o, screen, ct, !root);
+    if (!l.key) return 0;
+    k.add(l.key);
     hashMatrix(k, rel);
-    k.add(alpha * colorAlpha);
+    k.add(alpha * l.alpha);
     return k.value();
 }
 
@@ -544,9 +578,8 @@ void Renderer::paintTree(void* cairo, const rt::DisplayObject& o, const rt::Matr
         }
         return;
     }
-    double colorAlpha = 1;
-    if (auto r = leafRaster(o, screen, ct, &colorAlpha, !root))
-        paintRaster(cr, *r, toPixels, alpha * colorAlpha);
+    const LeafLook l = leafLook(o, screen, ct, !root);
+    if (auto r = leafRaster(o, l, !root)) paintRaster(cr, *r, toPixels, alpha * l.alpha);
 }
 
 Raster Renderer::groupRaster(const rt::DisplayObject& o, const rt::Matrix& screen,
@@ -653,7 +686,8 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
         }
         auto* shape = dynamic_cast<const rt::Shape*>(mask.get());
         const bool sameMask = g.maskValid && !g.maskOwner.expired() &&
-                              g.maskOwner.lock().get() == mask.get() && sameMatrix(g.maskToPixels, maskToPx);
+                              g.maskOwner.lock().get() == mask.get() &&
+                              sameMatrix(g.maskToPixels, maskToPx);
         auto restart = [&] {
             std::fill(g.coverage.begin(), g.coverage.end(), 0);
             g.maskOwner = mask->weak_from_this();
@@ -673,7 +707,8 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
             if (g.painted < cmds.size()) {
                 const auto* first = cmds.data() + g.painted;
                 const auto* last = cmds.data() + cmds.size();
-                paintCoverage(g.coverage.data(), f.width, f.height, g.stride, first, last, maskToPx);
+                paintCoverage(g.coverage.data(), f.width, f.height, g.stride, first, last,
+                              maskToPx);
                 for (const auto* c = first; c != last; ++c) {
                     rt::Rect box = c->box;
                     const double pad = c->strokeWidth / 2 + 1;
@@ -692,8 +727,8 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
                 std::vector<std::uint32_t> argb(std::size_t(f.width) * f.height, 0u);
                 {
                     CairoSurface s{cairo_image_surface_create_for_data(
-                        reinterpret_cast<unsigned char*>(argb.data()), CAIRO_FORMAT_ARGB32,
-                        f.width, f.height, f.width * 4)};
+                        reinterpret_cast<unsigned char*>(argb.data()), CAIRO_FORMAT_ARGB32, f.width,
+                        f.height, f.width * 4)};
                     CairoContext cr{cairo_create(s.s)};
                     paintTree(cr.c, *mask, maskToPx, m * rel, 1, {}, true);
                     cairo_surface_flush(s.s);
@@ -722,12 +757,7 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
         if (o.filters().empty()) {
             // Masked content into the dirty rectangle of the texture.
             if (!g.texture || g.texWidth != f.width || g.texHeight != f.height) {
-                g.texture.reset(SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
-                                                  SDL_TEXTUREACCESS_STATIC, f.width, f.height));
-                if (g.texture) {
-                    SDL_SetTextureBlendMode(g.texture.get(), blend_);
-                    SDL_SetTextureScaleMode(g.texture.get(), SDL_ScaleModeLinear);
-                }
+                g.texture = createTexture(f.width, f.height);
                 g.texWidth = f.width;
                 g.texHeight = f.height;
                 g.local = f.local();
@@ -745,7 +775,9 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
                         if (c == 255 || px == 0) {
                             dst[x] = px;
                         } else {
-                            auto ch = [&](int sh) { return ((((px >> sh) & 0xff) * c + 127) / 255) << sh; };
+                            auto ch = [&](int sh) {
+                                return ((((px >> sh) & 0xff) * c + 127) / 255) << sh;
+                            };
                             dst[x] = ch(24) | ch(16) | ch(8) | ch(0);
                         }
                     }
@@ -756,9 +788,11 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
             }
             if (g.texture)
                 SDL_UpdateTexture(g.texture.get(), &dirty,
-                                  &g.scratch[std::size_t(dirty.y) * f.width + dirty.x], f.width * 4);
-            if (g.tiles.width != f.width || g.tiles.height != f.height) g.tiles.reset(f.width, f.height);
-            g.tiles.classify(g.scratch.data(), f.width, dirty);
+                                  &g.scratch[std::size_t(dirty.y) * f.width + dirty.x],
+                                  f.width * 4);
+            if (g.tiles.width != f.width || g.tiles.height != f.height)
+                g.tiles.reset(f.width, f.height);
+            g.tiles.classify(g.scratch.data(), f.width, dirty.x, dirty.y, dirty.w, dirty.h);
         } else {
             // Filters spread every pixel: the whole composite anew.
             Raster masked = g.content;
@@ -771,7 +805,9 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
                     for (int x = 0; x < f.width; ++x) {
                         std::uint32_t& px = masked.pixels[std::size_t(y) * f.width + x];
                         const unsigned c = g.coverage[std::size_t(y) * g.stride + x];
-                        auto ch = [&](int sh) { return ((((px >> sh) & 0xff) * c + 127) / 255) << sh; };
+                        auto ch = [&](int sh) {
+                            return ((((px >> sh) & 0xff) * c + 127) / 255) << sh;
+                        };
                         px = ch(24) | ch(16) | ch(8) | ch(0);
                     }
                 }
@@ -783,7 +819,7 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
             g.texHeight = masked.height;
             g.local = masked.localRect();
             g.tiles.reset(masked.width, masked.height);
-            g.tiles.classify(masked.pixels.data(), masked.width, {0, 0, masked.width, masked.height});
+            g.tiles.classify(masked.pixels.data(), masked.width, 0, 0, masked.width, masked.height);
             --stats_.uploads;  // counted below
         }
         ++stats_.uploads;
@@ -798,6 +834,7 @@ void Renderer::sweep() {
         return e.second.owner.expired() || frame_ - e.second.lastFrame > kTextureIdleFrames;
     });
     std::erase_if(bitmaps_, [](const auto& e) { return e.second.owner.expired(); });
+    std::erase_if(scales_, [&](const auto& e) { return frame_ - e.second.seen > 30; });
     std::erase_if(groups_, [&](const auto& e) {
         return e.second.owner.expired() || frame_ - e.second.lastFrame > kTextureIdleFrames;
     });

@@ -32,7 +32,7 @@ class Stage;
 namespace render {
 
 class Renderer {
-public:
+  public:
     // Draws through sdl (which must outlive this renderer), with rasters
     // from cache.
     Renderer(SDL_Renderer* sdl, std::shared_ptr<RasterCache> cache);
@@ -48,14 +48,17 @@ public:
     void flatten(rt::Stage& stage, int outputWidth, int outputHeight);
     void compose();
 
-    // Uploads textures for rasters the warm-up drew, at most maxCount.
-    int uploadPrepared(int maxCount);
+    // Uploads textures for rasters the warm-up drew, for about budgetMs
+    // (at least one); returns how many.
+    int uploadPrepared(double budgetMs);
+    // Rasters the warm-up drew that have no texture yet (as last seen).
+    std::size_t awaitingUpload() const { return toUpload_.size(); }
 
     struct Stats {
-        int objects = 0;     // objects (leaves and groups) drawn in the last frame
-        int quads = 0;       // textured quads they took
-        int rasterised = 0;  // looks drawn during the last frame (not by the warm-up)
-        int uploads = 0;     // textures made or updated in the last frame
+        int objects = 0;      // objects (leaves and groups) drawn in the last frame
+        int quads = 0;        // textured quads they took
+        int rasterised = 0;   // looks drawn during the last frame (not by the warm-up)
+        int uploads = 0;      // textures made or updated in the last frame
         int maskUpdates = 0;  // persistent masks that took new commands
         int composites = 0;   // masked or filtered groups composed anew
         std::size_t textures = 0;
@@ -67,24 +70,11 @@ public:
     bool premultiplied() const { return premultiplied_; }
     const std::shared_ptr<RasterCache>& cache() const { return cache_; }
 
-private:
+  private:
     struct TextureDeleter {
         void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
     };
     using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
-    // Which parts of a texture are empty, fully opaque or neither, by square
-    // tiles: opaque parts are copied, only the rest is blended, empty parts
-    // are skipped (blending is what a software renderer spends its time on).
-    struct Tiles {
-        enum Kind : std::uint8_t { Empty, Opaque, Mixed };
-        int width = 0, height = 0;  // texture pixels
-        int cols = 0, rows = 0;
-        std::vector<std::uint8_t> kinds;  // per tile, row after row
-        void reset(int w, int h);
-        // Classifies the tiles meeting area from the texture's pixels (any
-        // alpha layout: only alpha is read).
-        void classify(const std::uint32_t* pixels, int stride, const SDL_Rect& area);
-    };
     struct Tex {
         Texture texture;  // null for an empty raster
         rt::Rect local;   // what it covers, in object coordinates
@@ -103,6 +93,19 @@ private:
         std::size_t count = 0;
         std::uint64_t key = 0;
         std::uint64_t lastFrame = 0;
+    };
+    // An object's last scale on screen, to tell one holding still.
+    struct ScaleMemo {
+        double sx = 0, sy = 0;
+        std::uint64_t changed = 0;  // frame of the last change, 0: never
+        std::uint64_t seen = 0;
+    };
+    // What a leaf looks like this frame.
+    struct LeafLook {
+        std::uint64_t key = 0;  // 0: it draws nothing
+        double sx = 0, sy = 0;  // raster scale
+        double alpha = 1;       // the colour transform's alpha, applied when composing
+        rt::ColorTransform pixels;
     };
     struct BitmapMemo {
         std::weak_ptr<const rt::Object> owner;
@@ -162,13 +165,17 @@ private:
     Look lookOf(const rt::DisplayObject& o, const rt::ColorTransform& pixels, double sx, double sy,
                 bool withFilters) const;
     // The leaf's raster for its screen transform and colour; null when empty.
-    std::shared_ptr<const Raster> leafRaster(const rt::DisplayObject& o, const rt::Matrix& screen,
-                                             const rt::ColorTransform& ct, double* alphaOut,
+    std::shared_ptr<const Raster> leafRaster(const rt::DisplayObject& o, const LeafLook& look,
                                              bool withFilters);
-    std::uint64_t leafKey(const rt::DisplayObject& o, const rt::Matrix& screen,
-                          const rt::ColorTransform& ct, double* alphaOut, bool withFilters);
+    LeafLook leafLook(const rt::DisplayObject& o, const rt::Matrix& screen,
+                      const rt::ColorTransform& ct, bool withFilters);
+    // The raster scale of an object shown by screen (rasterScale, steady
+    // when its scale has not changed for a few frames).
+    bool rasterScaleOf(const rt::DisplayObject& o, const rt::Matrix& screen, double& sx,
+                       double& sy);
     Tex* textureFor(std::uint64_t key, const rt::DisplayObject& o, const rt::ColorTransform& pixels,
                     double sx, double sy);
+    Texture createTexture(int width, int height);
     Texture upload(const Raster& r, std::size_t* bytes);
     Tex makeTex(const Raster* r);
     void writeTexels(const std::uint32_t* premul, std::size_t n, std::uint32_t* out) const;
@@ -186,12 +193,13 @@ private:
     Raster groupRaster(const rt::DisplayObject& o, const rt::Matrix& screen,
                        const rt::ColorTransform& ct);
     static bool needsGroup(const rt::DisplayObject& o);
-    Frame frameFor(const rt::DisplayObject& o, const rt::Matrix& screen) const;
+    Frame frameFor(const rt::DisplayObject& o, const rt::Matrix& screen);
     void sweep();
 
     SDL_Renderer* sdl_;
     std::shared_ptr<RasterCache> cache_;
     bool premultiplied_ = false;
+    bool software_ = false;  // SDL's software renderer
     SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
     int outW_ = 0, outH_ = 0;
     std::uint32_t background_ = 0xffffff;
@@ -203,6 +211,7 @@ private:
     std::size_t textureBytes_ = 0;
     std::unordered_map<const rt::DisplayObject*, ShapeMemo> shapes_;
     std::unordered_map<const rt::DisplayObject*, BitmapMemo> bitmaps_;
+    std::unordered_map<const rt::DisplayObject*, ScaleMemo> scales_;
     std::unordered_map<const rt::DisplayObject*, Group> groups_;
     std::deque<std::uint64_t> toUpload_;
     std::vector<std::uint32_t> texels_;

@@ -13,7 +13,7 @@
 namespace render {
 
 class Snapshot {
-public:
+  public:
     // An offscreen output of width x height pixels.
     Snapshot(int width, int height, std::shared_ptr<RasterCache> cache);
     ~Snapshot();
@@ -31,8 +31,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     Renderer& renderer() { return *renderer_; }
+    SDL_Renderer* sdl() { return sdl_.get(); }
 
-private:
+  private:
     struct SurfaceDeleter {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };

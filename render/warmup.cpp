@@ -14,16 +14,19 @@ constexpr long kRewarmFrames = 900;
 // How deep nested symbols are followed.
 constexpr int kMaxDepth = 8;
 
-double axisScale(double a, double b) { return std::sqrt(a * a + b * b); }
+double axisScale(double a, double b) {
+    return std::sqrt(a * a + b * b);
+}
 
 bool scaleOf(const rt::Matrix& m, double& sx, double& sy) {
-    sx = scaleBucket(axisScale(m.a, m.b));
-    sy = scaleBucket(axisScale(m.c, m.d));
+    // Shown as placed, holding still: the renderer draws it at its exact scale.
+    sx = rasterScale(axisScale(m.a, m.b), true);
+    sy = rasterScale(axisScale(m.c, m.d), true);
     return sx > 0 && sy > 0;
 }
 
-void addLeaf(std::vector<Warmer::Job>& out, Look look, std::uint64_t content,
-             const rt::Matrix& m, const rt::ColorTransform& ct) {
+void addLeaf(std::vector<Warmer::Job>& out, Look look, std::uint64_t content, const rt::Matrix& m,
+             const rt::ColorTransform& ct) {
     if (!content) return;
     double sx, sy;
     if (!scaleOf(m, sx, sy)) return;
@@ -62,7 +65,8 @@ void placements(const rt::Library& lib, const rt::SymbolDef& sym, int frame, boo
         const rt::Matrix m = toScreen * placedMatrix(p);
         const rt::ColorTransform c = p.color ? ct.concat(*p.color) : ct;
         bool isMask = false;
-        for (const std::string* name : masks) isMask = isMask || (!p.name.empty() && *name == p.name);
+        for (const std::string* name : masks)
+            isMask = isMask || (!p.name.empty() && *name == p.name);
         Look look;
         look.filters = p.filters;
         switch (p.kind) {
@@ -123,7 +127,8 @@ void treeJobs(const rt::DisplayObject& o, const rt::Matrix& parent, const rt::Co
               std::vector<Warmer::Job>& out) {
     if (o.usedAsMask() && dynamic_cast<const rt::Shape*>(&o)) return;
     const rt::Matrix m = parent * o.localMatrix();
-    const rt::ColorTransform c = o.colorTransform().isIdentity() ? ct : ct.concat(o.colorTransform());
+    const rt::ColorTransform c =
+        o.colorTransform().isIdentity() ? ct : ct.concat(o.colorTransform());
     if (auto* box = const_cast<rt::DisplayObject&>(o).asContainer()) {
         for (const auto& child : box->children()) treeJobs(*child, m, c, out);
         return;
@@ -222,7 +227,7 @@ std::vector<Warmer::Job> Warmer::jobsForFrame(const rt::Library& lib, const rt::
 void Warmer::warmAround(rt::Player& player, int outW, int outH) {
     rt::Stage& stage = player.stage();
     if (stage.stageWidth() <= 0 || stage.stageHeight() <= 0) return;
-    const rt::Matrix fit{double(outW) / stage.stageWidth(), 0, 0,
+    const rt::Matrix fit{double(outW) / stage.stageWidth(),  0, 0,
                          double(outH) / stage.stageHeight(), 0, 0};
     std::vector<Job> jobs;
     for (const auto& child : stage.children()) around(player, *child, fit, {}, jobs);
@@ -235,17 +240,18 @@ void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Ma
     auto* box = const_cast<rt::DisplayObject&>(o).asContainer();
     if (!box) return;
     const rt::Matrix m = parent * o.localMatrix();
-    const rt::ColorTransform c = o.colorTransform().isIdentity() ? ct : ct.concat(o.colorTransform());
-    if (auto* clip = dynamic_cast<const rt::MovieClip*>(&o); clip && clip->symbol() &&
-                                                             !clip->isPlaying() && clip->library()) {
+    const rt::ColorTransform c =
+        o.colorTransform().isIdentity() ? ct : ct.concat(o.colorTransform());
+    if (auto* clip = dynamic_cast<const rt::MovieClip*>(&o);
+        clip && clip->symbol() && !clip->isPlaying() && clip->library()) {
         const rt::SymbolDef& sym = *clip->symbol();
         auto consider = [&](int frame) {
             if (frame < 1 || frame > sym.totalFrames || frame == clip->currentFrame()) return;
             KeyHash k;
             k.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(&sym)));
             k.add(std::uint64_t(frame));
-            k.add(scaleBucket(axisScale(m.a, m.b)));
-            k.add(scaleBucket(axisScale(m.c, m.d)));
+            k.add(rasterScale(axisScale(m.a, m.b), true));
+            k.add(rasterScale(axisScale(m.c, m.d), true));
             k.add(player.language());
             auto it = warmed_.find(k.value());
             if (it != warmed_.end() && player.frameCount() - it->second < kRewarmFrames) return;

@@ -25,7 +25,7 @@ class Player;
 namespace render {
 
 class Warmer {
-public:
+  public:
     struct Job {
         std::uint64_t key = 0;
         Look look;
@@ -61,7 +61,7 @@ public:
     void waitIdle();
     std::size_t pending() const;
 
-private:
+  private:
     void run(std::stop_token stop);
     void around(rt::Player& player, const rt::DisplayObject& o, const rt::Matrix& parent,
                 const rt::ColorTransform& ct, std::vector<Job>& out);

@@ -96,8 +96,12 @@ void Player::runFrame() {
     deliverEvents();
     // Timeline: every playing clip on the display advances one frame. Clips
     // made during this pass start moving on the next frame.
-    std::vector<std::shared_ptr<MovieClip>> clips;
-    std::vector<Container*> stack{stage_.get()};
+    // The two lists keep their storage from frame to frame: a steady frame
+    // allocates nothing.
+    auto& clips = frameClips_;
+    auto& stack = frameStack_;
+    clips.clear();
+    stack.assign(1, stage_.get());
     while (!stack.empty()) {
         Container* c = stack.back();
         stack.pop_back();
@@ -111,6 +115,7 @@ void Player::runFrame() {
     }
     for (auto& clip : clips)
         if (clip->stage()) clip->advance();
+    clips.clear();  // let go of clips removed meanwhile
     // Per-frame checks, in registration order.
     Event e;
     e.type = EventType::EnterFrame;

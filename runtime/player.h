@@ -236,6 +236,8 @@ private:
     std::vector<std::shared_ptr<SoundChannel>> active_;
     bool exited_ = false;
     std::mt19937 rng_;
+    std::vector<std::shared_ptr<MovieClip>> frameClips_;
+    std::vector<Container*> frameStack_;
 };
 
 }  // namespace rt

@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kWhite = 0xffffff;
 
-int channel(std::uint32_t rgb, int shift) { return int((rgb >> shift) & 0xff); }
+int channel(std::uint32_t rgb, int shift) {
+    return int((rgb >> shift) & 0xff);
+}
 
 // Within tol of each channel.
 ::testing::AssertionResult near(std::uint32_t got, std::uint32_t want, int tol = 3) {
@@ -36,11 +38,13 @@ int channel(std::uint32_t rgb, int shift) { return int((rgb >> shift) & 0xff); }
     return ::testing::AssertionSuccess();
 }
 
-int luminance(std::uint32_t rgb) { return (channel(rgb, 16) + channel(rgb, 8) + channel(rgb, 0)) / 3; }
+int luminance(std::uint32_t rgb) {
+    return (channel(rgb, 16) + channel(rgb, 8) + channel(rgb, 0)) / 3;
+}
 
 // A player on an empty timeline, for scenes made in code on its root.
 class Scene {
-public:
+  public:
     explicit Scene(int w = 320, int h = 200, std::uint32_t background = kWhite,
                    std::shared_ptr<rt::Library> lib = nullptr) {
         if (!lib) {
@@ -95,7 +99,7 @@ public:
 
 // A folder of small SVG drawings for one test.
 class Drawings {
-public:
+  public:
     Drawings() : dir_(fs::temp_directory_path() / ("fumbo_render_" + std::to_string(::getpid()))) {
         fs::create_directories(dir_);
     }
@@ -107,13 +111,13 @@ public:
                                                 const std::string& body) {
         const fs::path file = dir_ / name;
         std::ofstream(file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w
-                            << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h
-                            << "\">" << body << "</svg>";
+                            << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h << "\">"
+                            << body << "</svg>";
         return std::make_shared<const rt::DrawingAsset>(
             rt::DrawingAsset{name, file.string(), w, h});
     }
 
-private:
+  private:
     fs::path dir_;
 };
 
@@ -133,7 +137,8 @@ TEST(RenderTest, ExactFitStretchesTheStageInBothDirections) {
 TEST(RenderTest, TintOpacityRotationAndStackingOrder) {
     Drawings files;
     Scene scene(320, 200, 0x000000);
-    auto asset = files.svg("red.svg", 40, 40, "<rect width=\"40\" height=\"40\" fill=\"#ff0000\"/>");
+    auto asset =
+        files.svg("red.svg", 40, 40, "<rect width=\"40\" height=\"40\" fill=\"#ff0000\"/>");
 
     auto tinted = scene.add<rt::MovieClip>(scene.root());
     scene.add<rt::Drawing>(*tinted, asset);
@@ -244,7 +249,8 @@ TEST(RenderTest, ShapeMaskRevealsOnlyWhereCirclesArePainted) {
 TEST(RenderTest, AnyObjectMasksByItsRasterisedAlpha) {
     Drawings files;
     Scene scene;
-    auto disc = files.svg("disc.svg", 100, 100, "<circle cx=\"50\" cy=\"50\" r=\"50\" fill=\"#000\"/>");
+    auto disc =
+        files.svg("disc.svg", 100, 100, "<circle cx=\"50\" cy=\"50\" r=\"50\" fill=\"#000\"/>");
     auto picture = scene.add<rt::MovieClip>(scene.root());
     scene.rect(*picture, {0, 0, 320, 200}, 0x0000ff);
     auto window = scene.add<rt::MovieClip>(scene.root());
@@ -276,10 +282,10 @@ TEST(RenderTest, DropShadowFallsBelowRight) {
     card->setFilters({f});
 
     auto& out = scene.draw();
-    EXPECT_TRUE(near(out.pixel(150, 100), kWhite));          // the card itself
-    EXPECT_LT(luminance(out.pixel(203, 153)), 80);            // its shadow, below right
+    EXPECT_TRUE(near(out.pixel(150, 100), kWhite));  // the card itself
+    EXPECT_LT(luminance(out.pixel(203, 153)), 80);   // its shadow, below right
     EXPECT_LT(luminance(out.pixel(150, 154)), 80);
-    EXPECT_TRUE(near(out.pixel(97, 47), kWhite));             // nothing above left
+    EXPECT_TRUE(near(out.pixel(97, 47), kWhite));  // nothing above left
     EXPECT_TRUE(near(out.pixel(150, 45), kWhite));
 }
 
@@ -290,9 +296,9 @@ TEST(RenderTest, TextInTheEightLanguagesIsDrawnWithoutMissingGlyphs) {
     };
     const Case cases[] = {
         {"fr", "Tire la corde, ça s'ouvre !"}, {"en", "Pull the rope!"},
-        {"de", "Zieh am Seil, schön!"},         {"es", "¡Tira de la cuerda, niño!"},
-        {"it", "Tira la corda, è così!"},       {"ja", "ロープをひっぱってね。"},
-        {"ko", "밧줄을 당겨 보세요!"},          {"zh-CN", "拉一拉绳子吧！"},
+        {"de", "Zieh am Seil, schön!"},        {"es", "¡Tira de la cuerda, niño!"},
+        {"it", "Tira la corda, è così!"},      {"ja", "ロープをひっぱってね。"},
+        {"ko", "밧줄을 당겨 보세요!"},         {"zh-CN", "拉一拉绳子吧！"},
     };
     Scene scene(640, 400);
     rt::TextFormat format;
@@ -317,6 +323,34 @@ TEST(RenderTest, TextInTheEightLanguagesIsDrawnWithoutMissingGlyphs) {
     }
     // Nothing spills out of the text boxes.
     for (int x = 0; x < 640; x += 4) EXPECT_TRUE(near(out.pixel(x, 396), kWhite));
+}
+
+// The rightmost column with ink, in the text's own units.
+double inkRight(const render::Raster& r) {
+    for (int x = r.width - 1; x >= 0; --x)
+        for (int y = 0; y < r.height; ++y)
+            if ((r.pixels[std::size_t(y) * r.width + x] >> 24) > 128) return (x + 1) / r.scaleX;
+    return 0;
+}
+
+TEST(RenderTest, TextWrapsAndSpacesAlikeAtEveryScale) {
+    render::Look look;
+    look.kind = render::Look::Kind::Text;
+    look.text = "Histoire 1 — Le spectacle de magie. Page 1.";
+    look.language = "fr";
+    look.format.size = 40;
+    look.format.color = 0x000000;
+    look.width = 900;
+    look.height = 60;
+    const double plain = inkRight(render::rasterise(look));
+    ASSERT_GT(plain, 600);  // one line, most of the box
+    // A window stretched unevenly, a larger one, a smaller one.
+    const std::pair<double, double> scales[] = {{0.75, 0.9}, {2, 2}, {0.5, 0.5}, {1.5, 1}};
+    for (auto [sx, sy] : scales) {
+        look.scaleX = sx;
+        look.scaleY = sy;
+        EXPECT_NEAR(inkRight(render::rasterise(look)), plain, 3) << sx << " x " << sy;
+    }
 }
 
 TEST(RenderTest, EachTextIsShapedInTheFormsOfItsLanguage) {
@@ -346,7 +380,8 @@ TEST(RenderTest, EachTextIsShapedInTheFormsOfItsLanguage) {
 TEST(RenderTest, RastersAreDrawnOnceAndAgainOnlyWhenTheLookChanges) {
     Drawings files;
     Scene scene;
-    auto asset = files.svg("star.svg", 60, 60, "<circle cx=\"30\" cy=\"30\" r=\"30\" fill=\"#fc0\"/>");
+    auto asset =
+        files.svg("star.svg", 60, 60, "<circle cx=\"30\" cy=\"30\" r=\"30\" fill=\"#fc0\"/>");
     auto piece = scene.add<rt::MovieClip>(scene.root());
     scene.add<rt::Drawing>(*piece, asset);
     auto label = scene.add<rt::TextField>(scene.root());
@@ -355,14 +390,15 @@ TEST(RenderTest, RastersAreDrawnOnceAndAgainOnlyWhenTheLookChanges) {
     dots->beginFill(0x336699);
     dots->drawCircle(280, 150, 10);
 
+    // The last frame's figures (of whichever output drew it).
+    auto stats = [&] { return scene.snap->renderer().stats(); };
     scene.draw();
-    const auto& stats = scene.snap->renderer().stats();
-    EXPECT_EQ(stats.rasterised, 3);
-    EXPECT_EQ(stats.objects, 3);
+    EXPECT_EQ(stats().rasterised, 3);
+    EXPECT_EQ(stats().objects, 3);
 
     // Drawn anew: leaves rasterised, and groups (here the shadowed clip)
     // composed.
-    auto drawnAnew = [&] { return stats.rasterised + stats.composites; };
+    auto drawnAnew = [&] { return stats().rasterised + stats().composites; };
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -370,11 +406,22 @@ TEST(RenderTest, RastersAreDrawnOnceAndAgainOnlyWhenTheLookChanges) {
     };
     const Step steps[] = {
         {"nothing", [] {}, 0},
-        {"moved and faded", [&] { piece->setPosition({100, 40}); piece->setAlpha(0.4); }, 0},
+        {"moved and faded",
+         [&] {
+             piece->setPosition({100, 40});
+             piece->setAlpha(0.4);
+         },
+         0},
         {"turned", [&] { piece->setRotation(30); }, 0},
         {"carried at 1.5", [&] { piece->setScale(1.5); }, 1},
         {"back to 1", [&] { piece->setScale(1); }, 0},
-        {"tinted", [&] { rt::ColorTransform c; c.setColor(0x00ff00); piece->setColorTransform(c); }, 1},
+        {"tinted",
+         [&] {
+             rt::ColorTransform c;
+             c.setColor(0x00ff00);
+             piece->setColorTransform(c);
+         },
+         1},
         {"shadowed", [&] { piece->setFilters({rt::DropShadowFilter{}}); }, 1},
         {"shadowed, moved", [&] { piece->setX(120); }, 0},
         {"new text", [&] { label->setText("Super"); }, 1},
@@ -385,22 +432,45 @@ TEST(RenderTest, RastersAreDrawnOnceAndAgainOnlyWhenTheLookChanges) {
         s.change();
         scene.draw();
         EXPECT_EQ(drawnAnew(), s.drawn) << s.what;
-        EXPECT_EQ(stats.objects, 3) << s.what;
+        EXPECT_EQ(stats().objects, 3) << s.what;
     }
 
     // A larger window raises the scale bucket: every look anew, once.
     scene.draw(480, 300);
-    EXPECT_EQ(scene.snap->renderer().stats().rasterised, 3);
+    EXPECT_EQ(stats().rasterised, 3);
     scene.draw(480, 300);
-    EXPECT_EQ(scene.snap->renderer().stats().rasterised, 0);
-    EXPECT_EQ(scene.snap->renderer().stats().composites, 0);
+    EXPECT_EQ(stats().rasterised, 0);
+    EXPECT_EQ(stats().composites, 0);
 
+    // Shown at 0.55, it is drawn at exactly that scale; while it grows it
+    // is drawn at a few rounded-up scales, not once a frame; held still
+    // again, once more at its exact scale.
+    piece->setFilters({});
+    scene.draw();
+    piece->setScale(0.55);
+    scene.draw();
+    scene.draw();
+    scene.draw();
+    scene.draw();
+    int grown = 0;
+    for (int f = 0; f <= 20; ++f) {
+        piece->setScale(0.55 + 0.5 * f / 20);
+        scene.draw();
+        grown += drawnAnew();
+    }
+    EXPECT_LE(grown, 4);
+    int settled = 0;
+    for (int f = 0; f < 5; ++f) {
+        scene.draw();
+        settled += drawnAnew();
+    }
+    EXPECT_EQ(settled, 1);
     // Hidden, transparent and off-stage objects give no quad.
     piece->setVisible(false);
     label->setAlpha(0);
     dots->setX(1000);
     scene.draw(480, 300);
-    EXPECT_EQ(scene.snap->renderer().stats().objects, 0);
+    EXPECT_EQ(stats().objects, 0);
 }
 
 rt::Keyframe placedAt(int frame, double x, double y, double scale = 1) {
@@ -414,7 +484,8 @@ rt::Keyframe placedAt(int frame, double x, double y, double scale = 1) {
 
 TEST(RenderTest, WarmedFrameIsShownWithoutRasterising) {
     Drawings files;
-    auto asset = files.svg("sun.svg", 80, 80, "<circle cx=\"40\" cy=\"40\" r=\"40\" fill=\"#f90\"/>");
+    auto asset =
+        files.svg("sun.svg", 80, 80, "<circle cx=\"40\" cy=\"40\" r=\"40\" fill=\"#f90\"/>");
     auto lib = std::make_shared<rt::Library>();
     auto main = std::make_shared<rt::SymbolDef>();
     main->name = "Main";
@@ -486,17 +557,17 @@ TEST(RenderTest, DrawingsAreHitOnlyWherePainted) {
     // Without a renderer the whole box counts.
     EXPECT_EQ(scene.player->hitTest({102, 52}), clip.get());
     render::installDrawingHitTest(*scene.player, scene.cache);
-    EXPECT_EQ(scene.player->hitTest({150, 10 + 50}), clip.get());   // on the ring
-    EXPECT_NE(scene.player->hitTest({150, 100}), clip.get());       // its hole
-    EXPECT_NE(scene.player->hitTest({102, 52}), clip.get());        // the box's corner
+    EXPECT_EQ(scene.player->hitTest({150, 10 + 50}), clip.get());  // on the ring
+    EXPECT_NE(scene.player->hitTest({150, 100}), clip.get());      // its hole
+    EXPECT_NE(scene.player->hitTest({102, 52}), clip.get());       // the box's corner
 }
 
 TEST(RenderTest, ScreenshotIsAPngOfTheOutput) {
     Scene scene(64, 32);
     scene.rect(scene.root(), {0, 0, 32, 32}, 0x123456);
     auto& out = scene.draw();
-    const fs::path file = fs::temp_directory_path() /
-                          ("fumbo_shot_" + std::to_string(::getpid())) / "shot.png";
+    const fs::path file =
+        fs::temp_directory_path() / ("fumbo_shot_" + std::to_string(::getpid())) / "shot.png";
     ASSERT_TRUE(out.writePng(file));
     std::ifstream in(file, std::ios::binary);
     unsigned char head[24] = {};

@@ -5,7 +5,7 @@
 #include "runtime/player.h"
 
 class oiseauAnim_74 : public rt::MovieClip {
-public:
+  public:
     explicit oiseauAnim_74(rt::Player& player);
     static rt::ClassNeeds needs();
 

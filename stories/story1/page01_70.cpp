@@ -2,7 +2,9 @@
 
 #include "sound/soundFumboV04.h"
 
-page01_70::page01_70(rt::Player& player) : Page(player) { addFrameScript(1, &page01_70::setUp); }
+page01_70::page01_70(rt::Player& player) : Page(player) {
+    addFrameScript(1, &page01_70::setUp);
+}
 
 rt::ClassNeeds page01_70::needs() {
     rt::ClassNeeds n;
@@ -66,7 +68,9 @@ void page01_70::setUp() {
 // --- the rope ---
 
 // Every touch on the rope creaks it, even touches that overlap.
-void page01_70::tirCorde(rt::Event&) { soundFumboV04::playcorde(); }
+void page01_70::tirCorde(rt::Event&) {
+    soundFumboV04::playcorde();
+}
 
 // Each move (re)starts the drag along the track; a running drag keeps its
 // offset to the finger.

@@ -9,7 +9,7 @@
 #include "pages/page.h"
 
 class page01_70 : public Page {
-public:
+  public:
     explicit page01_70(rt::Player& player);
     static rt::ClassNeeds needs();
 
@@ -44,7 +44,7 @@ public:
     void onTouchTapACTcordePage01(rt::Event& e);
     void ecoutestopcorde2(rt::Event& e);
 
-private:
+  private:
     void setShown(const char* name, bool shown) const;
     void onTouchBegin(const char* name, void (page01_70::*handler)(rt::Event&));
 };

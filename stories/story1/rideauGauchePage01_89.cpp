@@ -7,8 +7,14 @@ rideauGauchePage01_89::rideauGauchePage01_89(rt::Player& player) : MovieClip(pla
     addFrameScript(2, &rideauGauchePage01_89::frame2);
 }
 
-rt::ClassNeeds rideauGauchePage01_89::needs() { return {{}, {}, 3}; }
+rt::ClassNeeds rideauGauchePage01_89::needs() {
+    return {{}, {}, 3};
+}
 
-void rideauGauchePage01_89::frame1() { stop(); }
+void rideauGauchePage01_89::frame1() {
+    stop();
+}
 
-void rideauGauchePage01_89::frame2() { soundFumboV04::playrideaux(); }
+void rideauGauchePage01_89::frame2() {
+    soundFumboV04::playrideaux();
+}

@@ -6,7 +6,7 @@
 #include "runtime/player.h"
 
 class rideauGauchePage01_89 : public rt::MovieClip {
-public:
+  public:
     explicit rideauGauchePage01_89(rt::Player& player);
     static rt::ClassNeeds needs();
 

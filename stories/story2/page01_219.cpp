@@ -32,7 +32,6 @@ void page01_219::setUp() {
         if (toy.sorted)
             if (auto copy = clip(toy.sorted)) copy->setVisible(false);
     if (auto h = clip("ACTfumbo2Page01")) h->setVisible(false);
-    for (const char* name : {"starWin", "starWin2", "next_arrow_indication"}) passTouches(name);
 
     i = 0;
 
@@ -49,13 +48,6 @@ void page01_219::setUp() {
     if (auto h = clip("ACTfumbo2Page01"))
         h->addEventListener(rt::EventType::TouchBegin, this,
                             &page01_219::onTouchTapACTfumbo2Page01);
-}
-
-void page01_219::passTouches(const char* name) {
-    if (auto c = clip(name)) {
-        c->setMouseEnabled(false);
-        c->setMouseChildren(false);
-    }
 }
 
 template <std::size_t... T>

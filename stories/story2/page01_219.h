@@ -13,7 +13,7 @@
 #include "pages/page.h"
 
 class page01_219 : public Page {
-public:
+  public:
     explicit page01_219(rt::Player& player);
     static rt::ClassNeeds needs();
 
@@ -79,18 +79,14 @@ public:
     void onTouchTapACTfumbo2Page01(rt::Event& e);
     void ecoutestopfumboContent(rt::Event& e);
 
-private:
+  private:
     // The page is solved from the frame in which the count first reaches
     // the target (two toys sorted in one frame may take it past).
-    bool solved() const { return i >= kToysToSolve; }
+    bool solved() const { return i == kToysToSolve; }
     // Attaches each toy's drag and drop, then its per-frame check.
     template <std::size_t... T>
     void attachToys(std::index_sequence<T...>);
     void attachToy(const Toy& toy, void (page01_219::*check)(rt::Event&));
-    // The clip and everything in it let touches through to what lies
-    // behind: the stars and the arrow draw over the room, and the toys and
-    // Fumbo under them stay within reach while they play and after.
-    void passTouches(const char* name);
     // The toy goes into its box: hidden, its copy shown, counted, the box sound.
     void sortToy(const Toy& toy);
 };

@@ -14,6 +14,10 @@ rt::ClassNeeds ecureuilPage02Anim_471::needs() {
 }
 
 // The slide sounds as soon as the clip is made.
-void ecureuilPage02Anim_471::frame1() { soundFumboV04::playglisser(); }
+void ecureuilPage02Anim_471::frame1() {
+    soundFumboV04::playglisser();
+}
 
-void ecureuilPage02Anim_471::frame61() { stop(); }
+void ecureuilPage02Anim_471::frame61() {
+    stop();
+}

@@ -6,7 +6,7 @@
 #include "runtime/movie_clip.h"
 
 class ecureuilPage02Anim_471 : public rt::MovieClip {
-public:
+  public:
     explicit ecureuilPage02Anim_471(rt::Player& player);
     static rt::ClassNeeds needs();
 

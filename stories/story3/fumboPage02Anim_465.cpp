@@ -15,6 +15,10 @@ rt::ClassNeeds fumboPage02Anim_465::needs() {
 }
 
 // The slide sounds as soon as the clip is made.
-void fumboPage02Anim_465::frame1() { soundFumboV04::playglisserFumbo(); }
+void fumboPage02Anim_465::frame1() {
+    soundFumboV04::playglisserFumbo();
+}
 
-void fumboPage02Anim_465::frame31() { stop(); }
+void fumboPage02Anim_465::frame31() {
+    stop();
+}

@@ -7,7 +7,7 @@
 #include "runtime/movie_clip.h"
 
 class fumboPage02Anim_465 : public rt::MovieClip {
-public:
+  public:
     explicit fumboPage02Anim_465(rt::Player& player);
     static rt::ClassNeeds needs();
 

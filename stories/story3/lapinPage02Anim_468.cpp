@@ -14,6 +14,10 @@ rt::ClassNeeds lapinPage02Anim_468::needs() {
 }
 
 // The slide sounds as soon as the clip is made.
-void lapinPage02Anim_468::frame1() { soundFumboV04::playglisser(); }
+void lapinPage02Anim_468::frame1() {
+    soundFumboV04::playglisser();
+}
 
-void lapinPage02Anim_468::frame51() { stop(); }
+void lapinPage02Anim_468::frame51() {
+    stop();
+}

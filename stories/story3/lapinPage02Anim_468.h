@@ -6,7 +6,7 @@
 #include "runtime/movie_clip.h"
 
 class lapinPage02Anim_468 : public rt::MovieClip {
-public:
+  public:
     explicit lapinPage02Anim_468(rt::Player& player);
     static rt::ClassNeeds needs();
 

@@ -7,8 +7,8 @@
 
 namespace {
 constexpr const char* kHotspots[] = {
-    "ACTfumboPage02",    "ACTfumbo02Page02",    "ACTlapinPage02",
-    "ACTlapin02Page02",  "ACTlapin3Page02",     "ACTecureuilPage02",
+    "ACTfumboPage02",      "ACTfumbo02Page02",   "ACTlapinPage02",
+    "ACTlapin02Page02",    "ACTlapin3Page02",    "ACTecureuilPage02",
     "ACTecureuil02Page02", "ACTecureuil3Page02", "ACTjeuxPage02"};
 }  // namespace
 
@@ -27,9 +27,9 @@ page02_452::page02_452(rt::Player& player) : Page(player) {
 rt::ClassNeeds page02_452::needs() {
     rt::ClassNeeds n;
     for (const auto& name : TextVariants::names("textePage02")) n.children.push_back(name);
-    for (const char* name : {"lapinPage02", "ecureuilPage02", "fumboPage02", "bullePage02",
-                             "bulle02Page02", "starWin", "starWin2", "next_arrow_indication",
-                             "toboggan", "fondHistoire013"})
+    for (const char* name :
+         {"lapinPage02", "ecureuilPage02", "fumboPage02", "bullePage02", "bulle02Page02", "starWin",
+          "starWin2", "next_arrow_indication", "toboggan", "fondHistoire013"})
         n.children.push_back(name);
     for (const char* name : kHotspots) n.children.push_back(name);
     return n;

@@ -16,7 +16,7 @@
 #include "pages/page.h"
 
 class page02_452 : public Page {
-public:
+  public:
     explicit page02_452(rt::Player& player);
     static rt::ClassNeeds needs();
 
@@ -69,10 +69,9 @@ public:
     void onTouchTapACTjeuxPage02(rt::Event& e);
     void ecoutestopjeux(rt::Event& e);
 
+  private:
     // A reading as the trace writes it.
     static std::string numberText(double v);
-
-private:
     void show(const char* name, bool visible);
     void detachAccHandlers();
     // Opens a stage: its handler listens to a sensor subscribed now, which

@@ -20,7 +20,7 @@ namespace {
 const fs::path kAssets = FUMBO_ASSET_DIR;
 
 class TiltPage : public ::testing::Test {
-protected:
+  protected:
     // Opens the book and pages to story 3 page 2.
     void openPage2(bool accelerometer = true) {
         rt::ClassRegistry classes;
@@ -28,9 +28,9 @@ protected:
         rt::PlayerOptions options;
         options.assetRoot = kAssets;
         options.accelerometer = accelerometer;
-        player = std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"),
-                                              std::move(classes), options,
-                                              std::make_unique<rt::SilentAudio>(1000));
+        player =
+            std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"), std::move(classes),
+                                         options, std::make_unique<rt::SilentAudio>(1000));
         player->onLog = [this](double, const std::string& line) { log.push_back(line); };
         attachBook(*player);
         player->start();

@@ -1,0 +1,134 @@
+// Story 1 page 1, the curtain rope, on the book's real artwork: where the
+// rope may go on its track and what is left of the page once it is turned,
+// which the event log alone cannot show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/player.h"
+#include "shell/book.h"
+#include "stories/story1/page01_70.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kAssets = FUMBO_ASSET_DIR;
+
+class CurtainRope : public ::testing::Test {
+  protected:
+    // The book from its start to story 1, page 1.
+    void SetUp() override {
+        rt::ClassRegistry classes;
+        registerBookClasses(classes);
+        rt::PlayerOptions options;
+        options.assetRoot = kAssets;
+        player =
+            std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"), std::move(classes),
+                                         options, std::make_unique<rt::SilentAudio>(1000));
+        player->onLog = [this](double, const std::string& line) { log.push_back(line); };
+        attachBook(*player);
+        player->start();
+        for (int n = 0; n < 600 && player->root()->currentLabel() != "mainMenu"; ++n)
+            player->runFrames(1);
+        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
+        tap("Histoire001");
+        page = currentPage();
+        ASSERT_FALSE(page.expired());
+        log.clear();
+    }
+    void TearDown() override {
+        detachBook();
+        player.reset();
+    }
+
+    std::weak_ptr<page01_70> currentPage() const {
+        auto story = player->stage().findDescendant("histoire001Clip");
+        if (auto* c = story ? story->asContainer() : nullptr)
+            for (const auto& child : c->children())
+                if (auto p = std::dynamic_pointer_cast<page01_70>(child)) return p;
+        return {};
+    }
+    rt::DisplayObject& object(const std::string& name) const {
+        auto obj = player->stage().findDescendant(name);
+        EXPECT_NE(obj, nullptr) << name;
+        return *obj;
+    }
+    void tap(const std::string& name) {
+        const rt::Point p = object(name).getBounds(nullptr).centre();
+        player->touchBegin(++touch, p);
+        player->touchEnd(touch, p);
+    }
+    bool logged(const std::string& line) const {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+
+    std::unique_ptr<rt::Player> player;
+    std::weak_ptr<page01_70> page;
+    std::vector<std::string> log;
+    int touch = 0;
+};
+
+// The rope hangs from (1100, 210) and its tassel is under (1100, 290). Its
+// track is the anchor's position, 1 wide and 340 high: the rope keeps its
+// offset to the finger, keeps its x and stops at either end.
+TEST_F(CurtainRope, RopeFollowsTheFingerAlongItsTrackOnly) {
+    rt::DisplayObject& corde = object("corde");
+    ASSERT_EQ(corde.x(), 1100);
+    ASSERT_EQ(corde.y(), 210);
+    const int id = ++touch;
+    player->touchBegin(id, {1100, 290});
+    EXPECT_TRUE(logged("play corde"));
+    EXPECT_EQ(corde.y(), 210) << "a touch alone does not move the rope";
+
+    struct Step {
+        rt::Point finger;
+        double y;
+    };
+    // The first move starts the drag where the finger is: the rope does
+    // not jump to it, and from then on it keeps that offset (90) to the
+    // finger, within the track.
+    const Step steps[] = {{{1100, 300}, 210}, {{1100, 350}, 260},  {{1180, 420}, 330},
+                          {{900, 420}, 330},  {{1100, 1200}, 550}, {{1100, 560}, 470},
+                          {{1100, 500}, 410}, {{1100, -400}, 210}, {{1100, 310}, 220},
+                          {{1100, 330}, 240}};
+    for (const Step& s : steps) {
+        player->touchMove(id, s.finger);
+        player->runFrames(1);
+        EXPECT_GE(corde.x(), 1100) << s.finger.x << "," << s.finger.y;
+        EXPECT_LE(corde.x(), 1101) << s.finger.x << "," << s.finger.y;
+        EXPECT_DOUBLE_EQ(corde.y(), s.y) << s.finger.x << "," << s.finger.y;
+    }
+    // Let go, it stays where the finger left it.
+    player->touchEnd(id, {1100, 330});
+    player->runFrames(60);
+    EXPECT_DOUBLE_EQ(corde.y(), 240);
+}
+
+// The page turned while its reward is pending: the page goes, and with it
+// its timer, its per-frame checks and its listeners; nothing of it runs on.
+TEST_F(CurtainRope, TurnedPageTakesItsRegistrationsAlong) {
+    const std::size_t timersBefore = player->liveTimers();
+    const int id = ++touch;
+    player->touchBegin(id, {1100, 290});
+    player->touchMove(id, {1100, 300});
+    player->touchMove(id, {1100, 600});
+    player->touchEnd(id, {1100, 600});
+    player->runFrames(1);
+    ASSERT_TRUE(page.lock()->rideauOuvert);
+    ASSERT_TRUE(page.lock()->timerStarWin->running());
+    tap("nextBtn");
+    player->runFrames(1);
+    EXPECT_TRUE(page.expired());
+    EXPECT_LE(player->liveTimers(), timersBefore);
+    log.clear();
+    player->advanceTo(player->now() + 3000);
+    EXPECT_FALSE(logged("play starWin"));
+    EXPECT_FALSE(logged("trace fleche blanche"));
+}
+
+}  // namespace

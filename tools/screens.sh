@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Writes a screenshot of every screen and page the artwork has so far into
+# docs/screens/, for review: the logo, the menu in the eight languages, the
+# options panel, the quit dialog, every page of the five stories, page 1 of
+# story 1 in the eight languages, and the bonus section. The book is played
+# headless (no display needed) through the scenario driver's `screenshot`.
+#
+#   bash tools/screens.sh [OUT_DIR]      (default: docs/screens)
+#
+# FUMBO_BUILD names another build folder (default: build/release, as
+# scripts/run.sh builds).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:-$here/docs/screens}"
+build="${FUMBO_BUILD:-$here/build/release}"
+bash "$here/scripts/setup.sh"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFUMBO_TESTS=OFF -DFUMBO_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fumbo >/dev/null 2>&1 ||
+  cmake --build "$build" --target fumbo
+fumbo="$build/fumbo"
+mkdir -p "$out"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# play LANG SCRIPT: runs one scenario read from standard input.
+play() {
+  local lang="$1" name="$2"
+  cat > "$work/$name.scn"
+  if ! "$fumbo" --headless --quiet --lang "$lang" --screens "$out" --script "$work/$name.scn" \
+      > "$work/$name.log" 2>&1; then
+    echo "screens: $name failed:" >&2
+    cat "$work/$name.log" >&2
+    exit 1
+  fi
+}
+
+play en start <<'SCN'
+frames 20
+screenshot logo.png
+wait-label mainMenu 10000
+wait 1000
+screenshot menu-en.png
+tap option
+wait 1500
+screenshot options.png
+SCN
+
+play en quit <<'SCN'
+wait-label mainMenu 10000
+back
+wait 1000
+screenshot quit.png
+SCN
+
+for lang in fr en de es it ja ko zh-CN; do
+  play "$lang" "lang-$lang" <<SCN
+wait-label mainMenu 10000
+wait 1000
+screenshot menu-$lang.png
+tap Histoire001
+wait 800
+screenshot story1-page1-$lang.png
+SCN
+done
+
+pages=(6 7 5 5 5)
+for story in 1 2 3 4 5; do
+  {
+    echo "wait-label mainMenu 10000"
+    echo "tap Histoire00$story"
+    for ((page = 1; page <= pages[story - 1]; page++)); do
+      echo "wait 800"
+      echo "screenshot story$story-page$page.png"
+      if [ "$page" -lt "${pages[story - 1]}" ]; then echo "tap nextBtn"; fi
+    done
+  } | play en "story$story"
+done
+
+play en bonus <<'SCN'
+wait-label mainMenu 10000
+tap Bonus
+wait 1000
+screenshot bonus.png
+SCN
+
+echo "screens: $(ls "$out" | wc -l) screenshots in $out"

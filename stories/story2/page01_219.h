@@ -82,7 +82,7 @@ class page01_219 : public Page {
   private:
     // The page is solved from the frame in which the count first reaches
     // the target (two toys sorted in one frame may take it past).
-    bool solved() const { return i == kToysToSolve; }
+    bool solved() const { return i >= kToysToSolve; }
     // Attaches each toy's drag and drop, then its per-frame check.
     template <std::size_t... T>
     void attachToys(std::index_sequence<T...>);

@@ -1,0 +1,193 @@
+// The six bonus path games on the book's real artwork: every path of every
+// game run to its end, and drops that the scenarios cannot aim (two zones
+// at once, the hit area at a zone's edge).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bonus/bonus_games.h"
+#include "runtime/player.h"
+#include "shell/book.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kAssets = FUMBO_ASSET_DIR;
+
+class BonusGames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::ClassRegistry classes;
+        registerBookClasses(classes);
+        rt::PlayerOptions options;
+        options.assetRoot = kAssets;
+        player =
+            std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"), std::move(classes),
+                                         options, std::make_unique<rt::SilentAudio>(1000));
+        player->onLog = [this](double, const std::string& line) { log.push_back(line); };
+        attachBook(*player);
+        player->start();
+        for (int n = 0; n < 600 && player->root()->currentLabel() != "mainMenu"; ++n)
+            player->runFrames(1);
+        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
+        tap(object("Bonus"));
+        ASSERT_NE(game(), nullptr);
+    }
+    void TearDown() override {
+        detachBook();
+        player.reset();
+    }
+
+    rt::DisplayObject& object(const std::string& name) const {
+        auto obj = player->stage().findDescendant(name);
+        if (!obj) throw std::runtime_error("no " + name);
+        return *obj;
+    }
+    rt::MovieClip& clip(const std::string& name) const {
+        return dynamic_cast<rt::MovieClip&>(object(name));
+    }
+    void tap(rt::DisplayObject& obj) {
+        const rt::Point p = obj.getBounds(nullptr).centre();
+        player->touchBegin(++touch, p);
+        player->touchEnd(touch, p);
+    }
+    // The game the bonus clip shows.
+    BonusPathGame* game() const {
+        auto section = std::dynamic_pointer_cast<rt::MovieClip>(
+            player->stage().findDescendant("bonusClip"));
+        if (!section) return nullptr;
+        for (const auto& c : section->children())
+            if (auto* g = dynamic_cast<BonusPathGame*>(c.get())) return g;
+        return nullptr;
+    }
+    void open(int n) {
+        if (game()->game().number != n) tap(object(BonusPathGame::goButton(n)));
+        ASSERT_EQ(game()->game().number, n);
+    }
+    // Grabs the character by the middle of what the drop tests and lets it
+    // go with that point on the centre of zone k.
+    void dropOn(int k) {
+        BonusPathGame& g = *game();
+        rt::DisplayObject& perso = object(g.named("perso"));
+        const std::string area = g.game().hitAreaChild ? g.named("ACTperso") : g.named("perso");
+        const rt::Point from = object(area).getBounds(nullptr).centre();
+        const rt::Point to = object(g.zone(k)).getBounds(nullptr).centre();
+        ASSERT_TRUE(perso.visible());
+        player->touchBegin(++touch, from);
+        player->touchMove(touch, to);
+        player->touchEnd(touch, to);
+    }
+    bool played(const std::string& key) const {
+        return std::find(log.begin(), log.end(), "play " + key) != log.end();
+    }
+
+    std::unique_ptr<rt::Player> player;
+    std::vector<std::string> log;
+    int touch = 0;
+};
+
+// Every path of every game, in the games table: the drop on its zone hides
+// the character and starts its run with the run sound; the character stays
+// hidden until frame E; there a wrong run gives it back at the start (and
+// plays on to wait on frame 1 again), the right run stops at the target,
+// which shows the arrival.
+TEST_F(BonusGames, EveryPathRunsToItsFrameE) {
+    for (const BonusGameRow& row : kBonusGames) {
+        open(row.number);
+        for (int k = 1; k <= row.paths; ++k) {
+            SCOPED_TRACE("game " + std::to_string(row.number) + " path " + std::to_string(k));
+            BonusPathGame& g = *game();
+            tap(object(g.named("reset")));
+            log.clear();
+            rt::MovieClip& perso = clip(g.named("perso"));
+            rt::MovieClip& path = clip(g.chemin(k));
+            rt::MovieClip& target = clip(g.named("arriver"));
+            const int frameE = row.pathClips[k - 1].frameE;
+
+            dropOn(k);
+            EXPECT_FALSE(perso.visible());
+            EXPECT_EQ(path.currentFrame(), 2);
+            EXPECT_TRUE(played(row.number == 3 ? "volTourterelle" : "courir"));
+            EXPECT_EQ(g.persoArriver, row.isRight(k));
+            for (int other = 1; other <= row.paths; ++other)
+                if (other != k) EXPECT_EQ(clip(g.chemin(other)).currentFrame(), 1);
+
+            player->runFrames(frameE - 3);
+            EXPECT_EQ(path.currentFrame(), frameE - 1);
+            EXPECT_FALSE(perso.visible());
+            EXPECT_EQ(target.currentFrame(), 1);
+
+            player->runFrames(1);
+            EXPECT_EQ(path.currentFrame(), frameE);
+            if (row.isRight(k)) {
+                EXPECT_FALSE(perso.visible());
+                EXPECT_EQ(target.currentFrame(), 2);
+                player->runFrames(3);
+                EXPECT_EQ(path.currentFrame(), frameE) << "the right run rests at the target";
+            } else {
+                EXPECT_TRUE(perso.visible());
+                EXPECT_EQ(perso.x(), row.start.x);
+                EXPECT_EQ(perso.y(), row.start.y);
+                EXPECT_EQ(target.currentFrame(), 1);
+                EXPECT_TRUE(path.isPlaying());
+                player->runFrames(path.totalFrames() - frameE + 1);
+                EXPECT_EQ(path.currentFrame(), 1);
+                EXPECT_FALSE(path.isPlaying());
+            }
+        }
+    }
+}
+
+// A drop whose hit area overlaps two zones starts both runs; one of them
+// is the right path, so the game counts as arrived. (Game 1: zone 2 moved
+// onto zone 1.)
+TEST_F(BonusGames, ADropOnTwoZonesStartsBothRuns) {
+    BonusPathGame& g = *game();
+    rt::DisplayObject& zone1 = object(g.zone(1));
+    rt::DisplayObject& zone2 = object(g.zone(2));
+    zone2.setPosition({zone1.x(), zone1.y()});
+    dropOn(1);
+    EXPECT_EQ(clip(g.chemin(1)).currentFrame(), 2);
+    EXPECT_EQ(clip(g.chemin(2)).currentFrame(), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "play courir"), 2);
+    EXPECT_TRUE(g.persoArriver);
+    // The wrong run (E 150) outlasts the right one (E 117): at the right
+    // run's end the character is hidden at the target, then the wrong run's
+    // end shows it at the start again.
+    player->runFrames(117 - 2);
+    EXPECT_EQ(clip(g.named("arriver")).currentFrame(), 2);
+    EXPECT_FALSE(object(g.named("perso")).visible());
+    player->runFrames(150 - 117);
+    EXPECT_TRUE(object(g.named("perso")).visible());
+}
+
+// What the drop tests against the zones: games 1, 2 and 5 test their hit
+// area child, the lower body, so the head alone over a zone starts no run;
+// games 3, 4 and 6 test the whole character, so it does.
+TEST_F(BonusGames, TheHeadAloneOverAZone) {
+    for (const BonusGameRow& row : kBonusGames) {
+        open(row.number);
+        SCOPED_TRACE("game " + std::to_string(row.number));
+        BonusPathGame& g = *game();
+        rt::DisplayObject& perso = object(g.named("perso"));
+        const rt::Rect box = perso.getBounds(nullptr);
+        const rt::Point head{box.x + box.w / 2, box.y + 4};
+        const rt::Point zone = object(g.zone(1)).getBounds(nullptr).centre();
+        const rt::Point to{zone.x, zone.y + 30};
+        log.clear();
+        player->touchBegin(++touch, head);
+        player->touchMove(touch, to);
+        player->touchEnd(touch, to);
+        EXPECT_EQ(clip(g.chemin(1)).currentFrame() == 2, !row.hitAreaChild);
+        EXPECT_EQ(perso.visible(), row.hitAreaChild);
+        tap(object(g.named("reset")));
+    }
+}
+
+}  // namespace

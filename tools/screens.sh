@@ -83,4 +83,15 @@ wait 1000
 screenshot bonus.png
 SCN
 
+# Every page with a game of its own, once solved: its solve scenario played
+# up to the reward, then a screenshot when the stars have burst.
+for scenario in "$here"/tests/book/*_solve.scn; do
+  name="$(basename "$scenario" _solve.scn)"
+  {
+    sed -n -E '/^# status/d; p; /expect (played starWin|trace fleche blanche|trace bravo)/q' "$scenario"
+    echo "wait 400"
+    echo "screenshot $name-solved.png"
+  } | play en "$name-solved"
+done
+
 echo "screens: $(ls "$out" | wc -l) screenshots in $out"

@@ -11,6 +11,8 @@ bonusClip_850::bonusClip_850(rt::Player& player) : MovieClip(player) {
 rt::ClassNeeds bonusClip_850::needs() {
     rt::ClassNeeds n;
     n.children = {"iconeHome"};
+    // Game n on frame n.
+    for (int game = 1; game <= 6; ++game) n.children.push_back("bonusPage0" + std::to_string(game));
     for (const auto& name : TextVariants::names("texte")) n.children.push_back(name);
     n.frames = 6;
     return n;

@@ -6,7 +6,10 @@
 
 using S = soundFumboV04;
 
+// clang-format off
 const std::array<BonusGameRow, 6> kBonusGames = {{
+    // game, class, paths, right path, start, carried scale, hit area child, run sound, D,
+    // the target's hotspot sounds before and after the arrival, path clips (class, frame E)
     {1, "bonusPage01_851", 2, 2, {915, 530}, 0.7, true, &S::playcourir, 4000,
      {&S::playparapluie, &S::stopparapluie}, {&S::playrenardRire, &S::stoprenardRire},
      {{{"chemin01Page01_857", 150}, {"chemin02Page01_859", 117}}}},
@@ -21,17 +24,14 @@ const std::array<BonusGameRow, 6> kBonusGames = {{
      {{{"chemin01Page04_919", 128}, {"chemin02Page04_921", 180}, {"chemin03Page04_922", 83}}}},
     {5, "bonusPage05_925", 4, 1, {650, 360}, 0.8, true, &S::playcourir, 5100,
      {&S::playdoudou, &S::stopdoudou}, {&S::playecureuilContent, &S::stopecureuilContent},
-     {{{"chemin01Page05_935", 150},
-       {"chemin02Page05_937", 128},
-       {"chemin03Page05_938", 56},
+     {{{"chemin01Page05_935", 150}, {"chemin02Page05_937", 128}, {"chemin03Page05_938", 56},
        {"chemin04Page05_939", 116}}}},
     {6, "bonusPage06_942", 4, 3, {630, 150}, 0.8, false, &S::playcourir, 5600,
      {&S::playlit, &S::stoplit}, {&S::playronfler, &S::stopronfler},
-     {{{"chemin01Page06_951", 170},
-       {"chemin02Page06_953", 150},
-       {"chemin03Page06_954", 165},
+     {{{"chemin01Page06_951", 170}, {"chemin02Page06_953", 150}, {"chemin03Page06_954", 165},
        {"chemin04Page06_955", 113}}}},
 }};
+// clang-format on
 
 void registerBonusGames(rt::ClassRegistry& classes) {
     classes.add<bonusPage01_851>("bonusPage01_851");

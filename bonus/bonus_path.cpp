@@ -8,7 +8,9 @@ BonusPath::BonusPath(rt::Player& player, int frameE, bool right)
     addFrameScript(frameE_, &BonusPath::enterFrameE);
 }
 
-void BonusPath::frame1() { stop(); }
+void BonusPath::frame1() {
+    stop();
+}
 
 void BonusPath::enterFrameE() {
     auto* game = dynamic_cast<BonusPathGame*>(parent());

@@ -6,15 +6,18 @@ namespace {
 constexpr int kCarriedIndex = 17;
 
 // Games, paths and go buttons are numbered 1 to 6.
-std::string twoDigits(int n) { return {char('0' + n / 10 % 10), char('0' + n % 10)}; }
+std::string twoDigits(int n) {
+    return {char('0' + n / 10 % 10), char('0' + n % 10)};
+}
 
-std::string pageName(int game, const std::string& stem) { return stem + "Page" + twoDigits(game); }
+std::string pageName(int game, const std::string& stem) {
+    return stem + "Page" + twoDigits(game);
+}
 }  // namespace
 
 const std::array<BonusPathGame::Handler, 6> BonusPathGame::kGoHandlers = {
-    &BonusPathGame::onTouchTapgo01, &BonusPathGame::onTouchTapgo02,
-    &BonusPathGame::onTouchTapgo03, &BonusPathGame::onTouchTapgo04,
-    &BonusPathGame::onTouchTapgo05, &BonusPathGame::onTouchTapgo06};
+    &BonusPathGame::onTouchTapgo01, &BonusPathGame::onTouchTapgo02, &BonusPathGame::onTouchTapgo03,
+    &BonusPathGame::onTouchTapgo04, &BonusPathGame::onTouchTapgo05, &BonusPathGame::onTouchTapgo06};
 
 BonusPathGame::BonusPathGame(rt::Player& player, const BonusGameRow& game)
     : Page(player), game_(&game) {
@@ -24,15 +27,22 @@ BonusPathGame::BonusPathGame(rt::Player& player, const BonusGameRow& game)
 std::string BonusPathGame::named(const std::string& stem) const {
     return pageName(game_->number, stem);
 }
-std::string BonusPathGame::zone(int k) const { return named("zone" + twoDigits(k)); }
-std::string BonusPathGame::chemin(int k) const { return named("chemin" + twoDigits(k)); }
-std::string BonusPathGame::goButton(int n) { return "go" + twoDigits(n); }
+std::string BonusPathGame::zone(int k) const {
+    return named("zone" + twoDigits(k));
+}
+std::string BonusPathGame::chemin(int k) const {
+    return named("chemin" + twoDigits(k));
+}
+std::string BonusPathGame::goButton(int n) {
+    return "go" + twoDigits(n);
+}
 
 rt::ClassNeeds BonusPathGame::needsOf(const BonusGameRow& game) {
     auto name = [&](const std::string& stem) { return pageName(game.number, stem); };
     rt::ClassNeeds n;
-    n.children = {name("perso"), name("arriver"), name("ACTarriver01"), name("ACTarriver02"),
-                  name("reset"), "starWin", "starWin2"};
+    n.children = {
+        name("perso"), name("arriver"), name("ACTarriver01"), name("ACTarriver02"), name("reset"),
+        "starWin",     "starWin2"};
     if (game.hitAreaChild) n.children.push_back(name("perso") + "." + name("ACTperso"));
     for (int k = 1; k <= game.paths; ++k) {
         n.children.push_back(name("zone" + twoDigits(k)));
@@ -90,9 +100,11 @@ void BonusPathGame::setUp() {
             go->addEventListener(rt::EventType::TouchTap, this, kGoHandlers[other - 1]);
     }
     if (auto a = child<rt::DisplayObject>(named("ACTarriver01")))
-        a->addEventListener(rt::EventType::TouchBegin, this, &BonusPathGame::onTouchTapACTarriver01);
+        a->addEventListener(rt::EventType::TouchBegin, this,
+                            &BonusPathGame::onTouchTapACTarriver01);
     if (auto a = child<rt::DisplayObject>(named("ACTarriver02")))
-        a->addEventListener(rt::EventType::TouchBegin, this, &BonusPathGame::onTouchTapACTarriver02);
+        a->addEventListener(rt::EventType::TouchBegin, this,
+                            &BonusPathGame::onTouchTapACTarriver02);
 }
 
 // --- the character ---
@@ -190,12 +202,24 @@ void BonusPathGame::goToGame(int n) {
     if (auto* section = dynamic_cast<rt::MovieClip*>(parent())) section->gotoAndStop(n);
 }
 
-void BonusPathGame::onTouchTapgo01(rt::Event&) { goToGame(1); }
-void BonusPathGame::onTouchTapgo02(rt::Event&) { goToGame(2); }
-void BonusPathGame::onTouchTapgo03(rt::Event&) { goToGame(3); }
-void BonusPathGame::onTouchTapgo04(rt::Event&) { goToGame(4); }
-void BonusPathGame::onTouchTapgo05(rt::Event&) { goToGame(5); }
-void BonusPathGame::onTouchTapgo06(rt::Event&) { goToGame(6); }
+void BonusPathGame::onTouchTapgo01(rt::Event&) {
+    goToGame(1);
+}
+void BonusPathGame::onTouchTapgo02(rt::Event&) {
+    goToGame(2);
+}
+void BonusPathGame::onTouchTapgo03(rt::Event&) {
+    goToGame(3);
+}
+void BonusPathGame::onTouchTapgo04(rt::Event&) {
+    goToGame(4);
+}
+void BonusPathGame::onTouchTapgo05(rt::Event&) {
+    goToGame(5);
+}
+void BonusPathGame::onTouchTapgo06(rt::Event&) {
+    goToGame(6);
+}
 
 // --- the target's hotspots ---
 

@@ -33,7 +33,7 @@ struct BonusPathRow {
 
 // One row of the games table.
 struct BonusGameRow {
-    int number;           // 1 to 6: the game's frame in the bonus clip
+    int number;  // 1 to 6: the game's frame in the bonus clip
     const char* className;
     int paths;            // 2 to 4
     int rightPath;        // the path that ends at the target

@@ -1,6 +1,6 @@
 // The six bonus path games on the book's real artwork: every path of every
-// game run to its end, and drops that the scenarios cannot aim (two zones
-// at once, the hit area at a zone's edge).
+// game run to its frame E, every reward after its delay, and drops that the
+// scenarios cannot aim (two zones at once, the head alone over a zone).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,8 +59,8 @@ protected:
     }
     // The game the bonus clip shows.
     BonusPathGame* game() const {
-        auto section = std::dynamic_pointer_cast<rt::MovieClip>(
-            player->stage().findDescendant("bonusClip"));
+        auto section =
+            std::dynamic_pointer_cast<rt::MovieClip>(player->stage().findDescendant("bonusClip"));
         if (!section) return nullptr;
         for (const auto& c : section->children())
             if (auto* g = dynamic_cast<BonusPathGame*>(c.get())) return g;
@@ -92,31 +92,55 @@ protected:
     int touch = 0;
 };
 
-// Every path of every game, in the games table: the drop on its zone hides
-// the character and starts its run with the run sound; the character stays
-// hidden until frame E; there a wrong run gives it back at the start (and
-// plays on to wait on frame 1 again), the right run stops at the target,
-// which shows the arrival.
+// What each game must do, written out here apart from the code's table:
+// its right path, the frame E of each path's run, the run sound and the
+// delay D from the arrival seen to the reward.
+struct Expected {
+    int game;
+    int right;
+    std::vector<int> frameE;
+    const char* runSound;
+    double delayMs;
+};
+const Expected kExpected[] = {
+    {1, 2, {150, 117}, "courir", 4000},
+    {2, 3, {140, 111, 117}, "courir", 4000},
+    {3, 3, {124, 101, 169}, "volTourterelle", 5700},
+    {4, 1, {128, 180, 83}, "courir", 4400},
+    {5, 1, {150, 128, 56, 116}, "courir", 5100},
+    {6, 3, {170, 150, 165, 113}, "courir", 5600},
+};
+
+// Every path of every game: the drop on its zone hides the character and
+// starts that run alone, with the run sound; the character stays hidden
+// until frame E; there a wrong run gives it back at the start (and plays on
+// to wait on frame 1 again), the right run stops at the target, which
+// shows the arrival.
 TEST_F(BonusGames, EveryPathRunsToItsFrameE) {
-    for (const BonusGameRow& row : kBonusGames) {
-        open(row.number);
-        for (int k = 1; k <= row.paths; ++k) {
-            SCOPED_TRACE("game " + std::to_string(row.number) + " path " + std::to_string(k));
+    for (const Expected& want : kExpected) {
+        open(want.game);
+        const int paths = int(want.frameE.size());
+        ASSERT_EQ(game()->game().paths, paths);
+        for (int k = 1; k <= paths; ++k) {
+            SCOPED_TRACE("game " + std::to_string(want.game) + " path " + std::to_string(k));
             BonusPathGame& g = *game();
             tap(object(g.named("reset")));
             log.clear();
             rt::MovieClip& perso = clip(g.named("perso"));
             rt::MovieClip& path = clip(g.chemin(k));
             rt::MovieClip& target = clip(g.named("arriver"));
-            const int frameE = row.pathClips[k - 1].frameE;
+            const int frameE = want.frameE[k - 1];
+            const bool right = k == want.right;
 
             dropOn(k);
             EXPECT_FALSE(perso.visible());
             EXPECT_EQ(path.currentFrame(), 2);
-            EXPECT_TRUE(played(row.number == 3 ? "volTourterelle" : "courir"));
-            EXPECT_EQ(g.persoArriver, row.isRight(k));
-            for (int other = 1; other <= row.paths; ++other)
-                if (other != k) EXPECT_EQ(clip(g.chemin(other)).currentFrame(), 1);
+            EXPECT_TRUE(played(want.runSound));
+            EXPECT_EQ(g.persoArriver, right);
+            for (int other = 1; other <= paths; ++other) {
+                if (other == k) continue;
+                EXPECT_EQ(clip(g.chemin(other)).currentFrame(), 1) << "path " << other;
+            }
 
             player->runFrames(frameE - 3);
             EXPECT_EQ(path.currentFrame(), frameE - 1);
@@ -125,15 +149,15 @@ TEST_F(BonusGames, EveryPathRunsToItsFrameE) {
 
             player->runFrames(1);
             EXPECT_EQ(path.currentFrame(), frameE);
-            if (row.isRight(k)) {
+            if (right) {
                 EXPECT_FALSE(perso.visible());
                 EXPECT_EQ(target.currentFrame(), 2);
                 player->runFrames(3);
                 EXPECT_EQ(path.currentFrame(), frameE) << "the right run rests at the target";
             } else {
                 EXPECT_TRUE(perso.visible());
-                EXPECT_EQ(perso.x(), row.start.x);
-                EXPECT_EQ(perso.y(), row.start.y);
+                EXPECT_EQ(perso.x(), g.game().start.x);
+                EXPECT_EQ(perso.y(), g.game().start.y);
                 EXPECT_EQ(target.currentFrame(), 1);
                 EXPECT_TRUE(path.isPlaying());
                 player->runFrames(path.totalFrames() - frameE + 1);
@@ -141,6 +165,24 @@ TEST_F(BonusGames, EveryPathRunsToItsFrameE) {
                 EXPECT_FALSE(path.isPlaying());
             }
         }
+    }
+}
+
+// The reward of every game comes D ms after the frame that sees the
+// arrival, not a frame earlier.
+TEST_F(BonusGames, EveryRewardComesAfterItsDelay) {
+    for (const Expected& want : kExpected) {
+        open(want.game);
+        SCOPED_TRACE("game " + std::to_string(want.game));
+        log.clear();
+        dropOn(want.right);
+        player->runFrames(1);
+        const double seen = player->now();
+        player->advanceTo(seen + want.delayMs - 1);
+        EXPECT_FALSE(played("starWin"));
+        player->advanceTo(seen + want.delayMs);
+        EXPECT_TRUE(played("starWin"));
+        EXPECT_EQ(clip("texteEN").currentFrame(), 2);
     }
 }
 
@@ -177,7 +219,7 @@ TEST_F(BonusGames, TheHeadAloneOverAZone) {
         BonusPathGame& g = *game();
         rt::DisplayObject& perso = object(g.named("perso"));
         const rt::Rect box = perso.getBounds(nullptr);
-        const rt::Point head{box.x + box.w / 2, box.y + 4};
+        const rt::Point head{box.x + box.width / 2, box.y + 4};
         const rt::Point zone = object(g.zone(1)).getBounds(nullptr).centre();
         const rt::Point to{zone.x, zone.y + 30};
         log.clear();

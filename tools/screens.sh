@@ -76,12 +76,17 @@ for story in 1 2 3 4 5; do
   } | play en "story$story"
 done
 
-play en bonus <<'SCN'
-wait-label mainMenu 10000
-tap Bonus
-wait 1000
-screenshot bonus.png
-SCN
+{
+  echo "wait-label mainMenu 10000"
+  echo "tap Bonus"
+  echo "wait 1000"
+  echo "screenshot bonus.png"
+  for game in 2 3 4 5 6; do
+    echo "tap go0$game"
+    echo "wait 800"
+    echo "screenshot bonus-game$game.png"
+  done
+} | play en bonus
 
 # Every page with a game of its own, once solved: its solve scenario played
 # up to the reward, then a screenshot when the stars have burst.

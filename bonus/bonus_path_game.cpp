@@ -53,10 +53,6 @@ rt::ClassNeeds BonusPathGame::needsOf(const BonusGameRow& game) {
     return n;
 }
 
-void BonusPathGame::setShown(const std::string& name, bool shown) const {
-    if (auto c = child<rt::DisplayObject>(name)) c->setVisible(shown);
-}
-
 void BonusPathGame::placeAtStart(rt::DisplayObject& perso) const {
     perso.setPosition(game_->start);
 }

@@ -111,7 +111,6 @@ private:
     void goToGame(int n);
     // The section's text variant set, on the bonus clip.
     TextVariants sectionTexts() const;
-    void setShown(const std::string& name, bool shown) const;
     void placeAtStart(rt::DisplayObject& perso) const;
     // The clip the drop tests against the zones.
     std::shared_ptr<rt::DisplayObject> hitArea() const;

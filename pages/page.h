@@ -32,6 +32,10 @@ protected:
 
     // A named child clip; the artwork check guarantees it exists.
     std::shared_ptr<rt::MovieClip> clip(const std::string& name) const { return child(name); }
+    // Shows or hides a named child.
+    void setShown(const std::string& name, bool shown) const {
+        if (auto c = child<rt::DisplayObject>(name)) c->setVisible(shown);
+    }
 
     // --- hotspots ---
     // The usual touch of a hotspot: hidden, an animation from frame 2 (when

@@ -30,10 +30,6 @@ rt::ClassNeeds page01_70::needs() {
     return n;
 }
 
-void page01_70::setShown(const char* name, bool shown) const {
-    if (auto c = child<rt::DisplayObject>(name)) c->setVisible(shown);
-}
-
 void page01_70::onTouchBegin(const char* name, void (page01_70::*handler)(rt::Event&)) {
     if (auto c = child<rt::DisplayObject>(name))
         c->addEventListener(rt::EventType::TouchBegin, this, handler);

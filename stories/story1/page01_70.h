@@ -45,6 +45,5 @@ class page01_70 : public Page {
     void ecoutestopcorde2(rt::Event& e);
 
   private:
-    void setShown(const char* name, bool shown) const;
     void onTouchBegin(const char* name, void (page01_70::*handler)(rt::Event&));
 };

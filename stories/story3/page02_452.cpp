@@ -50,7 +50,7 @@ void page02_452::setUp() {
 
     for (const char* name : {"bulle02Page02", "ACTfumbo02Page02", "ACTecureuil02Page02",
                              "ACTlapin02Page02", "ACTecureuil3Page02", "ACTlapin3Page02"})
-        show(name, false);
+        setShown(name, false);
 
     if (rt::Accelerometer::isSupported(player())) trace("OK");
 
@@ -74,10 +74,6 @@ void page02_452::setUp() {
     on("ACTjeuxPage02", &page02_452::onTouchTapACTjeuxPage02);
 }
 
-void page02_452::show(const char* name, bool visible) {
-    if (auto c = child<rt::DisplayObject>(name)) c->setVisible(visible);
-}
-
 void page02_452::listenFrom(std::shared_ptr<rt::Accelerometer>& sensor,
                             void (page02_452::*handler)(rt::Event&)) {
     sensor = std::make_shared<rt::Accelerometer>(player());
@@ -94,8 +90,8 @@ void page02_452::onAccUpdatePage02(rt::Event& e) {
     if (x <= kTilted && !RefsX::shakeIt04) {
         if (auto c = clip("lapinPage02")) c->gotoAndStop(2);
         lapinDescend = true;
-        show("ACTlapinPage02", false);
-        show("ACTlapin02Page02", true);
+        setShown("ACTlapinPage02", false);
+        setShown("ACTlapin02Page02", true);
         texts("textePage02").gotoAndStop(2);
     }
     if (lapinDescend && x >= kTilted) {
@@ -115,8 +111,8 @@ void page02_452::onAccUpdateEcureuilPage02(rt::Event& e) {
     if (x <= kTilted && !RefsX::shakeIt04) {
         if (auto c = clip("ecureuilPage02")) c->gotoAndStop(2);
         ecureuilDescend = true;
-        show("ACTecureuilPage02", false);
-        show("ACTecureuil02Page02", true);
+        setShown("ACTecureuilPage02", false);
+        setShown("ACTecureuil02Page02", true);
         texts("textePage02").gotoAndStop(3);
     }
     if (ecureuilDescend && x > kTilted) {
@@ -136,20 +132,20 @@ void page02_452::onAccUpdateFumboPage02(rt::Event& e) {
     timerFumboStrike->start();
     // The next accStop stops the sensor.
     RefsX::shakeIt04 = true;
-    show("ACTfumboPage02", false);
-    show("ACTfumbo02Page02", true);
-    show("ACTecureuil02Page02", false);
-    show("ACTlapin02Page02", false);
-    show("ACTecureuil3Page02", true);
-    show("ACTlapin3Page02", true);
+    setShown("ACTfumboPage02", false);
+    setShown("ACTfumbo02Page02", true);
+    setShown("ACTecureuil02Page02", false);
+    setShown("ACTlapin02Page02", false);
+    setShown("ACTecureuil3Page02", true);
+    setShown("ACTlapin3Page02", true);
     accFumbo->removeEventListener(rt::EventType::AccelerometerUpdate, this,
                                   &page02_452::onAccUpdateFumboPage02);
 }
 
 // Fumbo has reached the bottom: his two friends are knocked off the slide.
 void page02_452::timerFumboStrikeComplete(rt::Event&) {
-    show("lapinPage02", false);
-    show("ecureuilPage02", false);
+    setShown("lapinPage02", false);
+    setShown("ecureuilPage02", false);
 }
 
 // Stops the sensor once the game is over or the page has been left.
@@ -188,8 +184,8 @@ void page02_452::timerStarWinComplete(rt::Event&) {
     // child cannot tell apart from doing them first.
     rewardCore({.traceIt = false});
     stopAcc();
-    show("bulle02Page02", true);
-    show("bullePage02", false);
+    setShown("bulle02Page02", true);
+    setShown("bullePage02", false);
     texts("textePage02").gotoAndStop(4);
 }
 

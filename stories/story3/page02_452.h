@@ -72,7 +72,6 @@ class page02_452 : public Page {
   private:
     // A reading as the trace writes it.
     static std::string numberText(double v);
-    void show(const char* name, bool visible);
     void detachAccHandlers();
     // Opens a stage: its handler listens to a sensor subscribed now, which
     // hears the readings that follow and not the one being delivered (that

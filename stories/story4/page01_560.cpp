@@ -17,19 +17,15 @@ rt::ClassNeeds page01_560::needs() {
     return n;
 }
 
-void page01_560::show(const char* name, bool shown) const {
-    if (auto c = child<rt::DisplayObject>(name)) c->setVisible(shown);
-}
-
 void page01_560::setUp() {
     setUpPage({"textePage01"});
 
     nuitTomber = false;
     // The night moon and the night hotspots wait for the reward.
-    show("lune02", false);
-    show("ACTlunePage01", false);
-    show("ACTrenard02Page01", false);
-    show("ACTfumbo02Page01", false);
+    setShown("lune02", false);
+    setShown("ACTlunePage01", false);
+    setShown("ACTrenard02Page01", false);
+    setShown("ACTfumbo02Page01", false);
     makeRewardTimer(kRewardDelayMs);
     zone02 = kZone02;
 
@@ -102,14 +98,14 @@ void page01_560::timerStarWinComplete(rt::Event&) {
     // Stars, the star sound, the trace and the arrow; the arrow's animation
     // starts in the same handler as the night picture below.
     rewardCore();
-    show("soleil", false);
-    show("lune", false);
-    show("lune02", true);
-    show("ACTlunePage01", true);
-    show("ACTrenard02Page01", true);
-    show("ACTfumbo02Page01", true);
-    show("ACTrenardPage01", false);
-    show("ACTfumboPage01", false);
+    setShown("soleil", false);
+    setShown("lune", false);
+    setShown("lune02", true);
+    setShown("ACTlunePage01", true);
+    setShown("ACTrenard02Page01", true);
+    setShown("ACTfumbo02Page01", true);
+    setShown("ACTrenardPage01", false);
+    setShown("ACTfumboPage01", false);
     if (auto renard = clip("renardPage01")) renard->gotoAndStop(2);
     if (auto fumbo = clip("fumboPage01")) fumbo->gotoAndStop(2);
     texts("textePage01").gotoAndStop(2);

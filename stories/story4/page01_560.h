@@ -54,5 +54,4 @@ public:
     void ecoutestopetoileFilante(rt::Event& e);
 
 private:
-    void show(const char* name, bool shown) const;
 };

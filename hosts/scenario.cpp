@@ -91,8 +91,11 @@ int ScenarioDriver::run(std::istream& script) {
         ++lineNo_;
         const auto hash = line.find_first_not_of(" \t\r");
         if (hash == std::string::npos || line[hash] == '#') continue;
+        // Other blanks (a vertical tab, a form feed) leave no word either.
+        const std::vector<std::string> words = split(line);
+        if (words.empty()) continue;
         try {
-            execute(split(line), line);
+            execute(words, line);
         } catch (const Failure& f) {
             err_ << "line " << lineNo_ << ": " << f.message << "\n";
             out_.flush();

@@ -37,6 +37,11 @@ Player::~Player() {
     stage_->removeChildren();
     active_.clear();
     stage_.reset();
+    // What the application's and the per-frame listeners still hold (a
+    // clip, a timer) refers to this player as well: it ends here, while
+    // the player is whole, not after its timer list is gone.
+    application_.reset();
+    enterFrame_.reset();
     schedule_.clear();
 }
 

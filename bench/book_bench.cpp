@@ -1,0 +1,317 @@
+// The book's own benchmarks, at 1280 x 800 on one core with the software
+// renderer: for every screen the book has (found by walking its main
+// timeline, so new pages are measured when they land) the cost of turning
+// to it (its set-up plus its first drawn frame) and of a steady frame on
+// it, and the start-up from process start to the first drawn frame of the
+// logo. A table with the 60 Hz budget beside each figure is printed last.
+//
+//   build/bench/book_bench [--benchmark_filter=...]
+//
+// A page turn is timed twice: cold, the first time the screen is ever
+// shown in the process (every look of it rasterised then), and warm, with
+// its looks already drawn, as the window host's warm-up worker has them
+// drawn ahead of the turn.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/devices.h"
+#include "render/cache.h"
+#include "render/snapshot.h"
+#include "runtime/player.h"
+#include "shell/book.h"
+#include "tools/monkey/book_session.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 800;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+constexpr double kTurnTargetMs = 8, kFrameTargetMs = 4, kStartTargetMs = 250;
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The book with an offscreen output of the window's size.
+struct Bench {
+    monkey::BookSession book;
+    render::Snapshot snap;
+    explicit Bench(const monkey::SessionOptions& o)
+        : book(o), snap(kWidth, kHeight, std::make_shared<render::RasterCache>()) {}
+    void draw() { snap.draw(book.player().stage()); }
+};
+
+monkey::SessionOptions benchOptions() {
+    monkey::SessionOptions o;
+    o.paintedHitTest = false;  // taps aim at buttons' centres; no rasters for hit tests
+    return o;
+}
+
+// One screen: how to get to the screen before it, and the turn to it.
+struct Screen {
+    std::string name;
+    std::function<void(Bench&)> before;  // from the menu to the screen before it
+    std::function<void(Bench&)> turn;    // the turn itself
+};
+
+void tapNamed(Bench& b, const char* name) {
+    auto obj = b.book.find(name);
+    if (!obj) throw monkey::Failure(std::string("no ") + name + " on " + b.book.where());
+    b.book.tap(*obj);
+}
+
+std::vector<Screen> screensOf(const monkey::BookMap& map) {
+    std::vector<Screen> out;
+    if (!map.stories().empty())
+        out.push_back({"menu (from a story's page 1)",
+                       [first = *map.stories().front()](Bench& b) { b.book.enter(first); },
+                       [](Bench& b) { tapNamed(b, "prevBtn"); }});
+    for (const monkey::Section& s : map.sections) {
+        for (int n = 1; n <= s.frames; ++n) {
+            const std::string name = s.title() + (s.story() ? " page " : " game ") + std::to_string(n);
+            if (s.story()) {
+                out.push_back({name,
+                               [s, n](Bench& b) {
+                                   if (n == 1) return;
+                                   b.book.enter(s);
+                                   for (int k = 1; k < n - 1; ++k) tapNamed(b, "nextBtn");
+                               },
+                               [s, n](Bench& b) {
+                                   if (n == 1)
+                                       b.book.enter(s);
+                                   else
+                                       tapNamed(b, "nextBtn");
+                               }});
+            } else {
+                out.push_back({name,
+                               [s, n](Bench& b) {
+                                   if (n == 1) return;
+                                   b.book.enter(s);
+                                   b.book.sectionClip(s)->gotoAndStop(n - 1);
+                               },
+                               [s, n](Bench& b) {
+                                   if (n == 1)
+                                       b.book.enter(s);
+                                   else
+                                       b.book.sectionClip(s)->gotoAndStop(n);
+                               }});
+            }
+        }
+    }
+    return out;
+}
+
+struct Figures {
+    std::optional<double> cold, warm, steady, steadyP99;
+    render::Renderer::Stats stats;  // of the last steady frame
+};
+
+// The first turn to every screen, in a fresh process state: every look
+// drawn as it is first needed.
+void coldTurns(const std::vector<Screen>& screens, std::map<std::string, Figures>& out) {
+    Bench b(benchOptions());
+    b.book.waitForMenu();
+    b.draw();
+    for (const Screen& s : screens) {
+        b.book.returnToMenu();
+        s.before(b);
+        b.book.frames(2);
+        b.draw();
+        const auto t0 = Clock::now();
+        s.turn(b);
+        b.draw();
+        out[s.name].cold = msSince(t0);
+    }
+}
+
+void warmTurn(benchmark::State& state, const Screen& s, Figures& out) {
+    Bench b(benchOptions());
+    b.book.waitForMenu();
+    // Once to draw every look of it.
+    s.before(b);
+    s.turn(b);
+    b.draw();
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.book.returnToMenu();
+        s.before(b);
+        b.book.frames(2);
+        b.draw();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        s.turn(b);
+        b.draw();
+        times.push_back(msSince(t0));
+    }
+    out.warm = median(times);
+    state.counters["median_ms"] = *out.warm;
+}
+
+void steadyFrame(benchmark::State& state, const Screen& s, Figures& out) {
+    Bench b(benchOptions());
+    b.book.waitForMenu();
+    s.before(b);
+    s.turn(b);
+    for (int i = 0; i < 30; ++i) {
+        b.book.frames(1);
+        b.draw();
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        b.book.frames(1);
+        b.draw();
+        times.push_back(msSince(t0));
+    }
+    out.steady = median(times);
+    out.stats = b.snap.renderer().stats();
+    std::sort(times.begin(), times.end());
+    out.steadyP99 = times.empty() ? 0 : times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["median_ms"] = *out.steady;
+}
+
+// --- start-up ---
+
+// In the child: the book loaded, started and its first frame (the logo)
+// drawn, then gone at once (its teardown is no part of the start).
+[[noreturn]] void startupChild() {
+    rt::ClassRegistry classes;
+    registerBookClasses(classes);
+    auto lib = rt::loadLibrary(monkey::BookSession::bookAssets() / "artwork");
+    rt::PlayerOptions options;
+    options.assetRoot = monkey::BookSession::bookAssets();
+    rt::Player player(lib, std::move(classes), options, audio::makeHeadlessAudio());
+    render::Snapshot snap(kWidth, kHeight, std::make_shared<render::RasterCache>());
+    attachBook(player);
+    player.start();
+    snap.draw(player.stage());
+    std::fflush(nullptr);
+    _exit(snap.pixel(kWidth / 2, kHeight / 2) == 0x123456 ? 3 : 0);
+}
+
+void startup(benchmark::State& state, const std::string& self, std::optional<double>& out) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        char arg0[] = "book_bench";
+        char arg1[] = "--startup-child";
+        char* argv[] = {arg0, arg1, nullptr};
+        pid_t pid = 0;
+        const auto t0 = Clock::now();
+        if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start the child");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        times.push_back(msSince(t0));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child failed");
+            break;
+        }
+    }
+    out = median(times);
+    state.counters["median_ms"] = *out;
+}
+
+std::string cell(const std::optional<double>& v, double target) {
+    if (!v) return "not run";
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f%s", *v, *v > target ? " (over)" : "");
+    return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0) startupChild();
+    // One core, as the targets are stated.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    const bool pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+
+    const std::string self = "/proc/self/exe";
+    char path[4096] = {};
+    const ssize_t n = readlink(self.c_str(), path, sizeof path - 1);
+    const std::string exe = n > 0 ? std::string(path, std::size_t(n)) : std::string(argv[0]);
+
+    std::vector<Screen> screens;
+    {
+        monkey::BookSession probe(benchOptions());
+        screens = screensOf(probe.map());
+    }
+    std::map<std::string, Figures> figures;
+    std::optional<double> start;
+    try {
+        coldTurns(screens, figures);
+    } catch (const std::exception& e) {
+        std::cerr << "book_bench: " << e.what() << "\n";
+        return 1;
+    }
+    benchmark::RegisterBenchmark("startup_to_first_logo_frame",
+                                 [&](benchmark::State& s) { startup(s, exe, start); })
+        ->Iterations(15)
+        ->Unit(benchmark::kMillisecond);
+    for (const Screen& s : screens) {
+        benchmark::RegisterBenchmark(("turn/" + s.name).c_str(),
+                                     [&s, &figures](benchmark::State& st) { warmTurn(st, s, figures[s.name]); })
+            ->Iterations(20)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("frame/" + s.name).c_str(),
+                                     [&s, &figures](benchmark::State& st) { steadyFrame(st, s, figures[s.name]); })
+            ->Iterations(120)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n%s, 1280 x 800, software renderer; ms, budget of a 60 Hz frame %.1f ms\n\n",
+                pinned ? "one core" : "unpinned", kBudgetMs);
+    std::printf("| screen | page turn, first time | page turn, looks drawn ahead | steady frame (median) | steady frame (p99) | objects / quads / looks rasterised / uploads, last steady frame |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    std::string worst;
+    double worstCost = -1;
+    for (const Screen& s : screens) {
+        const Figures& f = figures[s.name];
+        std::printf("| %s | %s | %s | %s | %s | %d / %d / %d / %d |\n", s.name.c_str(),
+                    cell(f.cold, kBudgetMs).c_str(), cell(f.warm, kTurnTargetMs).c_str(),
+                    cell(f.steady, kFrameTargetMs).c_str(), cell(f.steadyP99, kFrameTargetMs).c_str(),
+                    f.stats.objects, f.stats.quads, f.stats.rasterised, f.stats.uploads);
+        const double cost = f.cold.value_or(0);
+        if (cost > worstCost) {
+            worstCost = cost;
+            worst = s.name;
+        }
+    }
+    std::printf("| target | %.1f (the frame budget) | %.0f | %.0f | | |\n", kBudgetMs, kTurnTargetMs,
+                kFrameTargetMs);
+    std::printf("\nstart-up, process start to the logo's first drawn frame (median of 15): %s (target %.0f)\n",
+                cell(start, kStartTargetMs).c_str(), kStartTargetMs);
+    std::printf("costliest first turn: %s (%.2f ms)\n", worst.c_str(), worstCost);
+    return 0;
+}

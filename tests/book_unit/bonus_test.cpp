@@ -13,36 +13,21 @@
 #include "bonus/bonus_games.h"
 #include "runtime/player.h"
 #include "shell/book.h"
+#include "tests/book_unit/book_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kAssets = FUMBO_ASSET_DIR;
-
 class BonusGames : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        rt::ClassRegistry classes;
-        registerBookClasses(classes);
-        rt::PlayerOptions options;
-        options.assetRoot = kAssets;
-        player =
-            std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"), std::move(classes),
-                                         options, std::make_unique<rt::SilentAudio>(1000));
-        player->onLog = [this](double, const std::string& line) { log.push_back(line); };
-        attachBook(*player);
-        player->start();
-        for (int n = 0; n < 600 && player->root()->currentLabel() != "mainMenu"; ++n)
-            player->runFrames(1);
+        player = book_test::openBook(&log);
         ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
         tap(object("Bonus"));
         ASSERT_NE(game(), nullptr);
     }
-    void TearDown() override {
-        detachBook();
-        player.reset();
-    }
+    void TearDown() override { book_test::closeBook(player); }
 
     rt::DisplayObject& object(const std::string& name) const {
         auto obj = player->stage().findDescendant(name);

@@ -13,28 +13,16 @@
 #include "runtime/player.h"
 #include "shell/book.h"
 #include "stories/story2/page01_219.h"
+#include "tests/book_unit/book_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kAssets = FUMBO_ASSET_DIR;
-
 class SortingToys : public ::testing::Test {
   protected:
     void SetUp() override {
-        rt::ClassRegistry classes;
-        registerBookClasses(classes);
-        rt::PlayerOptions options;
-        options.assetRoot = kAssets;
-        player =
-            std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"), std::move(classes),
-                                         options, std::make_unique<rt::SilentAudio>(1000));
-        player->onLog = [this](double, const std::string& line) { log.push_back(line); };
-        attachBook(*player);
-        player->start();
-        for (int n = 0; n < 600 && player->root()->currentLabel() != "mainMenu"; ++n)
-            player->runFrames(1);
+        player = book_test::openBook(&log);
         ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
         const rt::Point story = object("Histoire002").getBounds(nullptr).centre();
         player->touchBegin(++touch, story);
@@ -49,8 +37,7 @@ class SortingToys : public ::testing::Test {
     }
     void TearDown() override {
         page.reset();
-        detachBook();
-        player.reset();
+        book_test::closeBook(player);
     }
 
     rt::DisplayObject& object(const std::string& name) {

@@ -13,12 +13,11 @@
 #include "runtime/player.h"
 #include "shell/book.h"
 #include "stories/story5/page01_708.h"
+#include "tests/book_unit/book_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kAssets = FUMBO_ASSET_DIR;
 
 class RocketPuzzle : public ::testing::Test {
   protected:
@@ -27,18 +26,7 @@ class RocketPuzzle : public ::testing::Test {
 
     // The book from its start to story 5, page 1.
     void open() {
-        rt::ClassRegistry classes;
-        registerBookClasses(classes);
-        rt::PlayerOptions options;
-        options.assetRoot = kAssets;
-        player =
-            std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"), std::move(classes),
-                                         options, std::make_unique<rt::SilentAudio>(1000));
-        player->onLog = [this](double, const std::string& line) { log.push_back(line); };
-        attachBook(*player);
-        player->start();
-        for (int n = 0; n < 600 && player->root()->currentLabel() != "mainMenu"; ++n)
-            player->runFrames(1);
+        player = book_test::openBook(&log);
         ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
         const rt::Point story = object("Histoire005").getBounds(nullptr).centre();
         player->touchBegin(++touch, story);
@@ -53,8 +41,7 @@ class RocketPuzzle : public ::testing::Test {
     }
     void close() {
         page.reset();
-        detachBook();
-        player.reset();
+        book_test::closeBook(player);
     }
 
     rt::DisplayObject& object(const std::string& name) {

@@ -12,39 +12,24 @@
 #include "runtime/player.h"
 #include "shell/book.h"
 #include "stories/story1/page01_70.h"
+#include "tests/book_unit/book_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kAssets = FUMBO_ASSET_DIR;
-
 class CurtainRope : public ::testing::Test {
   protected:
     // The book from its start to story 1, page 1.
     void SetUp() override {
-        rt::ClassRegistry classes;
-        registerBookClasses(classes);
-        rt::PlayerOptions options;
-        options.assetRoot = kAssets;
-        player =
-            std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"), std::move(classes),
-                                         options, std::make_unique<rt::SilentAudio>(1000));
-        player->onLog = [this](double, const std::string& line) { log.push_back(line); };
-        attachBook(*player);
-        player->start();
-        for (int n = 0; n < 600 && player->root()->currentLabel() != "mainMenu"; ++n)
-            player->runFrames(1);
+        player = book_test::openBook(&log);
         ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
         tap("Histoire001");
         page = currentPage();
         ASSERT_FALSE(page.expired());
         log.clear();
     }
-    void TearDown() override {
-        detachBook();
-        player.reset();
-    }
+    void TearDown() override { book_test::closeBook(player); }
 
     std::weak_ptr<page01_70> currentPage() const {
         auto story = player->stage().findDescendant("histoire001Clip");

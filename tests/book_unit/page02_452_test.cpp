@@ -12,38 +12,26 @@
 #include "runtime/player.h"
 #include "shell/book.h"
 #include "stories/story3/page02_452.h"
+#include "tests/book_unit/book_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kAssets = FUMBO_ASSET_DIR;
-
 class TiltPage : public ::testing::Test {
   protected:
     // Opens the book and pages to story 3 page 2.
     void openPage2(bool accelerometer = true) {
-        rt::ClassRegistry classes;
-        registerBookClasses(classes);
-        rt::PlayerOptions options;
-        options.assetRoot = kAssets;
+        auto options = book_test::options();
         options.accelerometer = accelerometer;
-        player =
-            std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"), std::move(classes),
-                                         options, std::make_unique<rt::SilentAudio>(1000));
-        player->onLog = [this](double, const std::string& line) { log.push_back(line); };
-        attachBook(*player);
-        player->start();
-        for (int n = 0; n < 600 && player->root()->currentLabel() != "mainMenu"; ++n)
-            player->runFrames(1);
+        player = book_test::openBook(&log, options);
         ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
         tap("Histoire003");
         tap("nextBtn");
         ASSERT_EQ(clip("histoire003Clip")->currentFrame(), 2);
     }
     ~TiltPage() override {
-        detachBook();
-        player.reset();
+        book_test::closeBook(player);
         RefsX::shakeIt04 = false;
     }
 

@@ -11,28 +11,17 @@
 #include "runtime/player.h"
 #include "shell/book.h"
 #include "stories/story1/page03_136.h"
+#include "tests/book_unit/book_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kAssets = FUMBO_ASSET_DIR;
-
 class SawingTheBox : public ::testing::Test {
   protected:
     // The book from its start to story 1, page 3.
     void SetUp() override {
-        rt::ClassRegistry classes;
-        registerBookClasses(classes);
-        rt::PlayerOptions options;
-        options.assetRoot = kAssets;
-        player =
-            std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"), std::move(classes),
-                                         options, std::make_unique<rt::SilentAudio>(1000));
-        attachBook(*player);
-        player->start();
-        for (int n = 0; n < 600 && player->root()->currentLabel() != "mainMenu"; ++n)
-            player->runFrames(1);
+        player = book_test::openBook();
         ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
         for (const char* button : {"Histoire001", "nextBtn", "nextBtn"}) {
             tap(object(button).getBounds(nullptr).centre());
@@ -47,8 +36,7 @@ class SawingTheBox : public ::testing::Test {
     }
     void TearDown() override {
         page.reset();
-        detachBook();
-        player.reset();
+        book_test::closeBook(player);
     }
 
     rt::DisplayObject& object(const std::string& name) {

@@ -8,6 +8,7 @@
 #include "pages/refs_x.h"
 #include "runtime/player.h"
 #include "shell/book.h"
+#include "tests/book_unit/book_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -16,25 +17,14 @@ namespace {
 const fs::path kAssets = FUMBO_ASSET_DIR;
 
 class Book : public ::testing::Test {
-protected:
+  protected:
     void open(const fs::path& assets = kAssets) {
-        rt::ClassRegistry classes;
-        registerBookClasses(classes);
-        rt::PlayerOptions options;
+        rt::PlayerOptions options = book_test::options();
         options.assetRoot = assets;
-        player = std::make_unique<rt::Player>(rt::loadLibrary(kAssets / "artwork"),
-                                              std::move(classes), options,
-                                              std::make_unique<rt::SilentAudio>(1000));
-        attachBook(*player);
-        player->start();
-        for (int n = 0; n < 600 && player->root()->currentLabel() != "mainMenu"; ++n)
-            player->runFrames(1);
+        player = book_test::openBook(nullptr, options);
         ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
     }
-    ~Book() override {
-        detachBook();
-        player.reset();
-    }
+    ~Book() override { book_test::closeBook(player); }
 
     void tap(const std::string& name) {
         auto obj = player->stage().findDescendant(name);
@@ -57,9 +47,9 @@ TEST_F(Book, ArtworkHasWhatEveryClassNeeds) {
     registerBookClasses(classes);
     EXPECT_EQ(rt::checkClasses(*rt::loadLibrary(kAssets / "artwork"), classes),
               std::vector<std::string>{});
-    EXPECT_EQ(rt::checkClasses(*rt::loadLibraryFile(kAssets / "quit-50fps" / "quit-50fps.json"),
-                               classes),
-              std::vector<std::string>{});
+    EXPECT_EQ(
+        rt::checkClasses(*rt::loadLibraryFile(kAssets / "quit-50fps" / "quit-50fps.json"), classes),
+        std::vector<std::string>{});
 }
 
 // Story 3 arms its tilting game on every arrival at page 2 and disarms it
@@ -74,7 +64,7 @@ TEST_F(Book, Story3PagingArmsTheTiltOnPage2) {
         int page;
         bool disarmed;
     };
-    const Step steps[] = {{"nextBtn", 2, false}, {"nextBtn", 3, true}, {"prevBtn", 2, false},
+    const Step steps[] = {{"nextBtn", 2, false}, {"nextBtn", 3, true},  {"prevBtn", 2, false},
                           {"prevBtn", 1, true},  {"nextBtn", 2, false}, {"nextBtn", 3, true},
                           {"nextBtn", 4, true},  {"prevBtn", 3, true},  {"prevBtn", 2, false}};
     for (const Step& s : steps) {
@@ -91,7 +81,8 @@ TEST_F(Book, Story3PagingArmsTheTiltOnPage2) {
 // Without its packaged asset the dialog never shows; the book stays open
 // until the second press.
 TEST_F(Book, QuitWithoutTheDialogAssetClosesOnTheSecondPress) {
-    const fs::path assets = fs::temp_directory_path() / ("fumbo_noquit_" + std::to_string(::getpid()));
+    const fs::path assets =
+        fs::temp_directory_path() / ("fumbo_noquit_" + std::to_string(::getpid()));
     fs::remove_all(assets);
     fs::create_directories(assets);
     fs::create_directory_symlink(kAssets / "artwork", assets / "artwork");

@@ -477,6 +477,28 @@ SplitColor splitColor(const rt::ColorTransform& ct) {
     return s;
 }
 
+Look lookOfLeaf(const rt::DisplayObject& o) {
+    Look look;
+    if (auto* d = dynamic_cast<const rt::Drawing*>(&o)) {
+        look.kind = Look::Kind::Drawing;
+        look.drawing = d->assetPtr();
+    } else if (auto* s = dynamic_cast<const rt::Shape*>(&o)) {
+        look.kind = Look::Kind::Shape;
+        look.shape = s->commands();
+    } else if (auto* t = dynamic_cast<const rt::TextField*>(&o)) {
+        look.kind = Look::Kind::Text;
+        look.text = t->text();
+        look.format = t->format();
+        look.language = t->language();
+        look.width = t->width();
+        look.height = t->height();
+    } else if (auto* b = dynamic_cast<const rt::Bitmap*>(&o)) {
+        look.kind = Look::Kind::Bitmap;
+        look.png = std::make_shared<const std::vector<unsigned char>>(b->png());
+    }
+    return look;
+}
+
 std::uint64_t lookKey(std::uint64_t content, const rt::ColorTransform& ct,
                       const std::vector<rt::DropShadowFilter>& filters, double sx, double sy) {
     KeyHash k;

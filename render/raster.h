@@ -106,6 +106,10 @@ struct Look {
     double scaleX = 1, scaleY = 1;
 };
 
+// What a leaf of the display tree (drawing, shape, text field or bitmap)
+// draws, without colour, filters or scale; a container gives an empty shape.
+Look lookOfLeaf(const rt::DisplayObject& o);
+
 // Draws a look. An unreadable drawing or bitmap gives an empty raster.
 Raster rasterise(const Look& look);
 

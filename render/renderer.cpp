@@ -319,28 +319,11 @@ std::uint64_t Renderer::contentKey(const rt::DisplayObject& o) {
 
 Look Renderer::lookOf(const rt::DisplayObject& o, const rt::ColorTransform& pixels, double sx,
                       double sy, bool withFilters) const {
-    Look look;
+    Look look = lookOfLeaf(o);
     look.color = pixels;
     if (withFilters) look.filters = o.filters();
     look.scaleX = sx;
     look.scaleY = sy;
-    if (auto* d = dynamic_cast<const rt::Drawing*>(&o)) {
-        look.kind = Look::Kind::Drawing;
-        look.drawing = d->assetPtr();
-    } else if (auto* s = dynamic_cast<const rt::Shape*>(&o)) {
-        look.kind = Look::Kind::Shape;
-        look.shape = s->commands();
-    } else if (auto* t = dynamic_cast<const rt::TextField*>(&o)) {
-        look.kind = Look::Kind::Text;
-        look.text = t->text();
-        look.format = t->format();
-        look.language = t->language();
-        look.width = t->width();
-        look.height = t->height();
-    } else if (auto* b = dynamic_cast<const rt::Bitmap*>(&o)) {
-        look.kind = Look::Kind::Bitmap;
-        look.png = std::make_shared<const std::vector<unsigned char>>(b->png());
-    }
     return look;
 }
 

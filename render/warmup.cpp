@@ -133,31 +133,19 @@ void treeJobs(const rt::DisplayObject& o, const rt::Matrix& parent, const rt::Co
         for (const auto& child : box->children()) treeJobs(*child, m, c, out);
         return;
     }
-    Look look;
+    Look look = lookOfLeaf(o);
     look.filters = o.filters();
     if (auto* d = dynamic_cast<const rt::Drawing*>(&o)) {
-        look.kind = Look::Kind::Drawing;
-        look.drawing = d->assetPtr();
         addLeaf(out, std::move(look), drawingContent(d->asset()), m, c);
     } else if (auto* s = dynamic_cast<const rt::Shape*>(&o)) {
         if (s->commands().empty()) return;
         std::uint64_t key = shapeSeed();
         for (const auto& cmd : s->commands()) key = foldCommand(key, cmd);
-        look.kind = Look::Kind::Shape;
-        look.shape = s->commands();
         addLeaf(out, std::move(look), key, m, c);
     } else if (auto* t = dynamic_cast<const rt::TextField*>(&o)) {
-        look.kind = Look::Kind::Text;
-        look.text = t->text();
-        look.format = t->format();
-        look.language = t->language();
-        look.width = t->width();
-        look.height = t->height();
         addLeaf(out, std::move(look),
                 textContent(t->text(), t->format(), t->language(), t->width(), t->height()), m, c);
     } else if (auto* b = dynamic_cast<const rt::Bitmap*>(&o)) {
-        look.kind = Look::Kind::Bitmap;
-        look.png = std::make_shared<const std::vector<unsigned char>>(b->png());
         addLeaf(out, std::move(look), bitmapContent(b->png()), m, c);
     }
 }

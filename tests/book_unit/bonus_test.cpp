@@ -30,9 +30,7 @@ class BonusGames : public ::testing::Test {
     void TearDown() override { book_test::closeBook(player); }
 
     rt::DisplayObject& object(const std::string& name) const {
-        auto obj = player->stage().findDescendant(name);
-        if (!obj) throw std::runtime_error("no " + name);
-        return *obj;
+        return book_test::object(*player, name);
     }
     rt::MovieClip& clip(const std::string& name) const {
         return dynamic_cast<rt::MovieClip&>(object(name));

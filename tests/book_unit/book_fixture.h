@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,23 @@ inline std::unique_ptr<rt::Player> openBook(std::vector<std::string>* log = null
 inline void closeBook(std::unique_ptr<rt::Player>& player) {
     detachBook();
     player.reset();
+}
+
+// A named object anywhere on the stage; throws when there is none.
+inline rt::DisplayObject& object(rt::Player& player, const std::string& name) {
+    auto obj = player.stage().findDescendant(name);
+    if (!obj) throw std::runtime_error("no " + name);
+    return *obj;
+}
+
+// The page of class P that a story clip shows now, or null.
+template <class P>
+std::shared_ptr<P> pageIn(rt::Player& player, const std::string& storyClip) {
+    auto story = player.stage().findDescendant(storyClip);
+    if (auto* c = story ? story->asContainer() : nullptr)
+        for (const auto& child : c->children())
+            if (auto page = std::dynamic_pointer_cast<P>(child)) return page;
+    return nullptr;
 }
 
 }  // namespace book_test

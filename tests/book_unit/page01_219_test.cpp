@@ -27,11 +27,7 @@ class SortingToys : public ::testing::Test {
         const rt::Point story = object("Histoire002").getBounds(nullptr).centre();
         player->touchBegin(++touch, story);
         player->touchEnd(touch, story);
-        auto clip = std::dynamic_pointer_cast<rt::MovieClip>(
-            player->stage().findDescendant("histoire002Clip"));
-        ASSERT_NE(clip, nullptr);
-        for (const auto& c : clip->children())
-            if (auto p = std::dynamic_pointer_cast<page01_219>(c)) page = p;
+        page = book_test::pageIn<page01_219>(*player, "histoire002Clip");
         ASSERT_NE(page, nullptr);
         log.clear();
     }
@@ -40,11 +36,7 @@ class SortingToys : public ::testing::Test {
         book_test::closeBook(player);
     }
 
-    rt::DisplayObject& object(const std::string& name) {
-        auto obj = player->stage().findDescendant(name);
-        if (!obj) throw std::runtime_error("no " + name);
-        return *obj;
-    }
+    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
     int count(const std::string& line) const {
         return static_cast<int>(std::count(log.begin(), log.end(), line));
     }

@@ -31,11 +31,7 @@ class RocketPuzzle : public ::testing::Test {
         const rt::Point story = object("Histoire005").getBounds(nullptr).centre();
         player->touchBegin(++touch, story);
         player->touchEnd(touch, story);
-        auto clip = std::dynamic_pointer_cast<rt::MovieClip>(
-            player->stage().findDescendant("histoire005Clip"));
-        ASSERT_NE(clip, nullptr);
-        for (const auto& c : clip->children())
-            if (auto p = std::dynamic_pointer_cast<page01_708>(c)) page = p;
+        page = book_test::pageIn<page01_708>(*player, "histoire005Clip");
         ASSERT_NE(page, nullptr);
         log.clear();
     }
@@ -44,11 +40,7 @@ class RocketPuzzle : public ::testing::Test {
         book_test::closeBook(player);
     }
 
-    rt::DisplayObject& object(const std::string& name) {
-        auto obj = player->stage().findDescendant(name);
-        if (!obj) throw std::runtime_error("no " + name);
-        return *obj;
-    }
+    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
     bool logged(const std::string& line) const {
         return std::find(log.begin(), log.end(), line) != log.end();
     }

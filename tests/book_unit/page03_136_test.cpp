@@ -27,11 +27,7 @@ class SawingTheBox : public ::testing::Test {
             tap(object(button).getBounds(nullptr).centre());
             player->runFrames(1);
         }
-        auto clip = std::dynamic_pointer_cast<rt::MovieClip>(
-            player->stage().findDescendant("histoire001Clip"));
-        ASSERT_NE(clip, nullptr);
-        for (const auto& c : clip->children())
-            if (auto p = std::dynamic_pointer_cast<page03_136>(c)) page = p;
+        page = book_test::pageIn<page03_136>(*player, "histoire001Clip");
         ASSERT_NE(page, nullptr);
     }
     void TearDown() override {
@@ -39,11 +35,7 @@ class SawingTheBox : public ::testing::Test {
         book_test::closeBook(player);
     }
 
-    rt::DisplayObject& object(const std::string& name) {
-        auto obj = player->stage().findDescendant(name);
-        if (!obj) throw std::runtime_error("no " + name);
-        return *obj;
-    }
+    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
     void tap(rt::Point p) {
         player->touchBegin(++touch, p);
         player->touchEnd(touch, p);

@@ -15,6 +15,8 @@ std::unique_ptr<rt::AudioDevice> makeDesktopAudio() {
     return makeHeadlessAudio();
 }
 
-std::unique_ptr<rt::AudioDevice> makeHeadlessAudio() { return std::make_unique<DurationAudio>(); }
+std::unique_ptr<rt::AudioDevice> makeHeadlessAudio() {
+    return std::make_unique<DurationAudio>();
+}
 
 }  // namespace audio

@@ -12,7 +12,8 @@ bool worthLoading(const std::filesystem::path& path) {
            !ec;
 }
 
-DurationAudio::DurationAudio() : lengths_([](const std::filesystem::path& p) { return mp3DurationMs(p); }) {}
+DurationAudio::DurationAudio()
+    : lengths_([](const std::filesystem::path& p) { return mp3DurationMs(p); }) {}
 
 int DurationAudio::load(const std::filesystem::path& path) {
     if (!worthLoading(path)) return -1;

@@ -12,7 +12,7 @@
 namespace audio {
 
 class DurationAudio : public rt::AudioDevice {
-public:
+  public:
     DurationAudio();
 
     // -1 when the file is missing or empty. Otherwise the file's length is
@@ -29,7 +29,7 @@ public:
     // Waits until every file loaded so far has been read.
     void waitReady() { lengths_.waitAll(); }
 
-private:
+  private:
     mutable LoadQueue<std::optional<double>> lengths_;
     std::map<std::filesystem::path, int> ids_;
 };

@@ -21,7 +21,7 @@ namespace audio {
 // behind the queue. Results stay in memory, in place, until the queue ends.
 template <class Result>
 class LoadQueue {
-public:
+  public:
     using Work = std::function<Result(const std::filesystem::path&)>;
 
     explicit LoadQueue(Work work, unsigned threads = 0) : work_(std::move(work)) {
@@ -90,7 +90,7 @@ public:
         return items_.size();
     }
 
-private:
+  private:
     enum class State { Queued, Working, Done };
     struct Item {
         std::filesystem::path path;
@@ -128,8 +128,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::deque<Item> items_;  // a deque: items stay in place as it grows
-    std::size_t next_ = 0;    // no item before this one is queued
+    std::deque<Item> items_;             // a deque: items stay in place as it grows
+    std::size_t next_ = 0;               // no item before this one is queued
     std::vector<std::jthread> workers_;  // last member: joined first
 };
 

@@ -44,7 +44,8 @@ std::unique_ptr<MixerAudio> MixerAudio::open(Settings settings, std::string* err
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return fail(SDL_GetError());
     // No format changes allowed: SDL converts for the device, so the mixer
     // runs at exactly the rate and layout the sounds are decoded to.
-    if (Mix_OpenAudioDevice(settings.rate, AUDIO_S16SYS, 2, settings.bufferFrames, nullptr, 0) < 0) {
+    if (Mix_OpenAudioDevice(settings.rate, AUDIO_S16SYS, 2, settings.bufferFrames, nullptr, 0) <
+        0) {
         std::string why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail(why);
@@ -55,17 +56,18 @@ std::unique_ptr<MixerAudio> MixerAudio::open(Settings settings, std::string* err
 
 MixerAudio::MixerAudio(Opened, const Settings& settings)
     : settings_(settings),
-      decoded_([rate = settings.rate](const std::filesystem::path& path) -> std::unique_ptr<Decoded> {
-          auto pcm = decodeMp3(path, rate, 2);
-          if (!pcm) return nullptr;
-          auto d = std::make_unique<Decoded>();
-          d->pcm = std::move(*pcm);
-          d->chunk.allocated = 0;
-          d->chunk.abuf = reinterpret_cast<Uint8*>(d->pcm.samples.data());
-          d->chunk.alen = Uint32(d->pcm.samples.size() * sizeof(std::int16_t));
-          d->chunk.volume = MIX_MAX_VOLUME;
-          return d;
-      }) {
+      decoded_(
+          [rate = settings.rate](const std::filesystem::path& path) -> std::unique_ptr<Decoded> {
+              auto pcm = decodeMp3(path, rate, 2);
+              if (!pcm) return nullptr;
+              auto d = std::make_unique<Decoded>();
+              d->pcm = std::move(*pcm);
+              d->chunk.allocated = 0;
+              d->chunk.abuf = reinterpret_cast<Uint8*>(d->pcm.samples.data());
+              d->chunk.alen = Uint32(d->pcm.samples.size() * sizeof(std::int16_t));
+              d->chunk.volume = MIX_MAX_VOLUME;
+              return d;
+          }) {
     {
         OwnMixerCall own;
         const int n = Mix_AllocateChannels(settings_.channels);

@@ -28,7 +28,7 @@ namespace audio {
 //
 // One MixerAudio can be open at a time (the mixer is a single device).
 class MixerAudio : public rt::AudioDevice {
-public:
+  public:
     struct Settings {
         int rate = 44100;
         int bufferFrames = 512;  // 11.6 ms at 44.1 kHz: a play sounds within that
@@ -42,7 +42,7 @@ public:
         return open(Settings{}, error);
     }
     struct Opened {  // only open() makes one
-    private:
+      private:
         friend class MixerAudio;
         Opened() = default;
     };
@@ -68,7 +68,7 @@ public:
     // Mixer channels allocated now.
     int mixerChannels() const;
 
-private:
+  private:
     struct Decoded;
     static void channelFinished(int channel);
     void naturalEnd(int channel);

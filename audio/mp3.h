@@ -27,7 +27,6 @@ std::optional<double> mp3DurationMs(const std::filesystem::path& file);
 // The whole file decoded at the given rate and channel count (libmpg123
 // duplicates mono and resamples other rates); nullopt when the file is
 // missing, empty or holds no MPEG audio. Safe to call from several threads.
-std::optional<Pcm> decodeMp3(const std::filesystem::path& file, int rate = 44100,
-                             int channels = 2);
+std::optional<Pcm> decodeMp3(const std::filesystem::path& file, int rate = 44100, int channels = 2);
 
 }  // namespace audio

@@ -91,7 +91,8 @@ std::vector<Screen> screensOf(const monkey::BookMap& map) {
                        [](Bench& b) { tapNamed(b, "prevBtn"); }});
     for (const monkey::Section& s : map.sections) {
         for (int n = 1; n <= s.frames; ++n) {
-            const std::string name = s.title() + (s.story() ? " page " : " game ") + std::to_string(n);
+            const std::string name =
+                s.title() + (s.story() ? " page " : " game ") + std::to_string(n);
             if (s.story()) {
                 out.push_back({name,
                                [s, n](Bench& b) {
@@ -277,12 +278,14 @@ int main(int argc, char** argv) {
         ->Iterations(15)
         ->Unit(benchmark::kMillisecond);
     for (const Screen& s : screens) {
-        benchmark::RegisterBenchmark(("turn/" + s.name).c_str(),
-                                     [&s, &figures](benchmark::State& st) { warmTurn(st, s, figures[s.name]); })
+        benchmark::RegisterBenchmark(
+            ("turn/" + s.name).c_str(),
+            [&s, &figures](benchmark::State& st) { warmTurn(st, s, figures[s.name]); })
             ->Iterations(20)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("frame/" + s.name).c_str(),
-                                     [&s, &figures](benchmark::State& st) { steadyFrame(st, s, figures[s.name]); })
+        benchmark::RegisterBenchmark(
+            ("frame/" + s.name).c_str(),
+            [&s, &figures](benchmark::State& st) { steadyFrame(st, s, figures[s.name]); })
             ->Iterations(120)
             ->Unit(benchmark::kMillisecond);
     }
@@ -292,7 +295,9 @@ int main(int argc, char** argv) {
 
     std::printf("\n%s, 1280 x 800, software renderer; ms, budget of a 60 Hz frame %.1f ms\n\n",
                 pinned ? "one core" : "unpinned", kBudgetMs);
-    std::printf("| screen | page turn, first time | page turn, looks drawn ahead | steady frame (median) | steady frame (p99) | objects / quads / looks rasterised / uploads, last steady frame |\n");
+    std::printf(
+        "| screen | page turn, first time | page turn, looks drawn ahead | steady frame (median) | "
+        "steady frame (p99) | objects / quads / looks rasterised / uploads, last steady frame |\n");
     std::printf("|---|---|---|---|---|---|\n");
     std::string worst;
     double worstCost = -1;
@@ -300,18 +305,21 @@ int main(int argc, char** argv) {
         const Figures& f = figures[s.name];
         std::printf("| %s | %s | %s | %s | %s | %d / %d / %d / %d |\n", s.name.c_str(),
                     cell(f.cold, kBudgetMs).c_str(), cell(f.warm, kTurnTargetMs).c_str(),
-                    cell(f.steady, kFrameTargetMs).c_str(), cell(f.steadyP99, kFrameTargetMs).c_str(),
-                    f.stats.objects, f.stats.quads, f.stats.rasterised, f.stats.uploads);
+                    cell(f.steady, kFrameTargetMs).c_str(),
+                    cell(f.steadyP99, kFrameTargetMs).c_str(), f.stats.objects, f.stats.quads,
+                    f.stats.rasterised, f.stats.uploads);
         const double cost = f.cold.value_or(0);
         if (cost > worstCost) {
             worstCost = cost;
             worst = s.name;
         }
     }
-    std::printf("| target | %.1f (the frame budget) | %.0f | %.0f | | |\n", kBudgetMs, kTurnTargetMs,
-                kFrameTargetMs);
-    std::printf("\nstart-up, process start to the logo's first drawn frame (median of 15): %s (target %.0f)\n",
-                cell(start, kStartTargetMs).c_str(), kStartTargetMs);
+    std::printf("| target | %.1f (the frame budget) | %.0f | %.0f | | |\n", kBudgetMs,
+                kTurnTargetMs, kFrameTargetMs);
+    std::printf(
+        "\nstart-up, process start to the logo's first drawn frame (median of 15): %s (target "
+        "%.0f)\n",
+        cell(start, kStartTargetMs).c_str(), kStartTargetMs);
     std::printf("costliest first turn: %s (%.2f ms)\n", worst.c_str(), worstCost);
     return 0;
 }

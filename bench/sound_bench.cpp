@@ -28,7 +28,9 @@ double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-std::shared_ptr<const rt::Library> emptyLibrary() { return std::make_shared<rt::Library>(); }
+std::shared_ptr<const rt::Library> emptyLibrary() {
+    return std::make_shared<rt::Library>();
+}
 
 rt::PlayerOptions bookOptions() {
     rt::PlayerOptions o;
@@ -71,10 +73,16 @@ std::unique_ptr<audio::MixerAudio> makeMixer() {
     return audio::MixerAudio::open();
 }
 
-std::unique_ptr<audio::DurationAudio> makeHeadless() { return std::make_unique<audio::DurationAudio>(); }
+std::unique_ptr<audio::DurationAudio> makeHeadless() {
+    return std::make_unique<audio::DurationAudio>();
+}
 
-void BM_FirstUseMixer(benchmark::State& state) { firstUse<audio::MixerAudio>(state, &makeMixer); }
-void BM_FirstUseHeadless(benchmark::State& state) { firstUse<audio::DurationAudio>(state, &makeHeadless); }
+void BM_FirstUseMixer(benchmark::State& state) {
+    firstUse<audio::MixerAudio>(state, &makeMixer);
+}
+void BM_FirstUseHeadless(benchmark::State& state) {
+    firstUse<audio::DurationAudio>(state, &makeHeadless);
+}
 
 // Every file of the catalogue decoded in turn on this thread.
 void BM_DecodeAllOneByOne(benchmark::State& state) {

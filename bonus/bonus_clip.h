@@ -7,7 +7,7 @@
 #include "runtime/player.h"
 
 class bonusClip_850 : public rt::MovieClip {
-public:
+  public:
     explicit bonusClip_850(rt::Player& player);
     static rt::ClassNeeds needs();
 

@@ -8,7 +8,7 @@
 #include "runtime/player.h"
 
 class BonusPath : public rt::MovieClip {
-public:
+  public:
     BonusPath(rt::Player& player, int frameE, bool right);
     static rt::ClassNeeds needsOf(int frameE) { return {{}, {}, frameE}; }
 
@@ -18,7 +18,7 @@ public:
     void frame1();
     void enterFrameE();
 
-private:
+  private:
     int frameE_;
     bool right_;
 };

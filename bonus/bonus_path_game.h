@@ -50,7 +50,7 @@ struct BonusGameRow {
 };
 
 class BonusPathGame : public Page {
-public:
+  public:
     BonusPathGame(rt::Player& player, const BonusGameRow& game);
     // What every game needs of its artwork.
     static rt::ClassNeeds needsOf(const BonusGameRow& game);
@@ -103,7 +103,7 @@ public:
     // The go button that opens game n.
     static std::string goButton(int n);
 
-private:
+  private:
     using Handler = void (BonusPathGame::*)(rt::Event&);
     static const std::array<Handler, 6> kGoHandlers;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runtime/artwork.h"
-#include "runtime/player.h"
 #include "runtime/audio_device.h"
+#include "runtime/player.h"
 
 namespace host {
 
@@ -21,7 +21,7 @@ struct CommandLine {
     std::optional<std::vector<std::string>> languages;
     bool accelerometer = true;
     unsigned seed = 0;
-    std::filesystem::path assets;  // asset root; empty: the default
+    std::filesystem::path assets;   // asset root; empty: the default
     std::filesystem::path screens;  // where the demo writes its screenshots
     bool fullscreen = false;
     bool quiet = false;

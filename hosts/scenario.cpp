@@ -150,14 +150,17 @@ rt::Point ScenarioDriver::target(const std::string& spec) const {
     return object(spec).getBounds(nullptr).centre();
 }
 
-int ScenarioDriver::newTouchId() { return nextTouch_++; }
+int ScenarioDriver::newTouchId() {
+    return nextTouch_++;
+}
 
 std::string ScenarioDriver::describe(rt::DisplayObject& obj, const std::string& path) const {
     auto* clip = dynamic_cast<rt::MovieClip*>(&obj);
     std::ostringstream s;
     s << path << " frame=" << (clip ? clip->currentFrame() : 1)
-      << " label=" << (clip ? clip->currentLabel() : "") << " visible=" << (obj.visible() ? "true" : "false")
-      << " x=" << number(obj.x()) << " y=" << number(obj.y()) << " scaleX=" << number(obj.scaleX())
+      << " label=" << (clip ? clip->currentLabel() : "")
+      << " visible=" << (obj.visible() ? "true" : "false") << " x=" << number(obj.x())
+      << " y=" << number(obj.y()) << " scaleX=" << number(obj.scaleX())
       << " scaleY=" << number(obj.scaleY()) << " alpha=" << number(obj.alpha());
     return s.str();
 }

@@ -16,7 +16,7 @@ namespace host {
 enum Status { Passed = 0, ExpectationFailed = 1, ScriptError = 2 };
 
 class ScenarioDriver {
-public:
+  public:
     // out receives the event log, err the messages of failures.
     ScenarioDriver(rt::Player& player, std::ostream& out, std::ostream& err);
 
@@ -30,7 +30,7 @@ public:
     // The log since the start or the last `mark`, without times.
     const std::vector<std::string>& events() const { return events_; }
 
-private:
+  private:
     struct Failure {
         int status;
         std::string message;
@@ -41,7 +41,8 @@ private:
     rt::DisplayObject& object(const std::string& path) const;   // fails with ScriptError
     rt::Point target(const std::string& spec) const;
     void expect(const std::vector<std::string>& words, const std::string& line);
-    void expectFailed(const std::string& line, const std::string& expected, const std::string& found);
+    void expectFailed(const std::string& line, const std::string& expected,
+                      const std::string& found);
     std::string describe(rt::DisplayObject& obj, const std::string& path) const;
     void dump(rt::DisplayObject& obj, int depth) const;
     int newTouchId();

@@ -14,7 +14,7 @@
 #include "runtime/player.h"
 
 class Page : public rt::MovieClip {
-public:
+  public:
     using MovieClip::MovieClip;
 
     // The device's primary language code, read at set-up.
@@ -22,7 +22,7 @@ public:
     // The reward timer, made at set-up and started by the trigger.
     std::shared_ptr<rt::Timer> timerStarWin;
 
-protected:
+  protected:
     // Set-up steps shared by every page: stop on frame 1, touch points
     // (unless the page keeps the shell's setting), the language code read
     // and traced, and each text variant set chosen by it.
@@ -41,8 +41,8 @@ protected:
     // The usual touch of a hotspot: hidden, an animation from frame 2 (when
     // named), its sound played and done attached to that very playback.
     template <class P, class Slot>
-    void touchHotspot(const char* hotspot, void (*play)(), const Slot& slot, void (P::*done)(rt::Event&),
-                      const char* animation = nullptr) {
+    void touchHotspot(const char* hotspot, void (*play)(), const Slot& slot,
+                      void (P::*done)(rt::Event&), const char* animation = nullptr) {
         if (auto h = child<rt::DisplayObject>(hotspot)) h->setVisible(false);
         if (animation)
             if (auto a = clip(animation)) a->gotoAndPlay(2);
@@ -62,7 +62,8 @@ protected:
     // Attaches complete to the reward timer and starts it.
     template <class P>
     void startRewardTimer(void (P::*complete)(rt::Event&)) {
-        timerStarWin->addEventListener(rt::EventType::TimerComplete, static_cast<P*>(this), complete);
+        timerStarWin->addEventListener(rt::EventType::TimerComplete, static_cast<P*>(this),
+                                       complete);
         timerStarWin->start();
     }
     // The reward's common core: both stars from frame 2, the star sound (or

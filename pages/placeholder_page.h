@@ -5,7 +5,7 @@
 #include "pages/page.h"
 
 class PlaceholderPage : public Page {
-public:
+  public:
     explicit PlaceholderPage(rt::Player& player);
     void setUp();
     // The base name of the page's text set, from its class name

@@ -3,6 +3,6 @@
 #pragma once
 
 class RefsX {
-public:
+  public:
     static bool shakeIt04;
 };

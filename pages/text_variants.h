@@ -12,7 +12,7 @@
 #include "runtime/movie_clip.h"
 
 class TextVariants {
-public:
+  public:
     struct Language {
         std::string_view suffix;
         std::string_view code;
@@ -45,6 +45,6 @@ public:
     // The variant shown, or null.
     std::shared_ptr<rt::MovieClip> shown() const;
 
-private:
+  private:
     std::array<std::shared_ptr<rt::MovieClip>, 8> clips_;
 };

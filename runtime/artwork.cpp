@@ -794,7 +794,8 @@ json ArtworkReader::expandTextSets(const Ctx& c, const json& children) {
         for (std::size_t k = 0; k < kSuffixes.size(); ++k) {
             const std::string suffix(kSuffixes[k]);
             const std::string symbol = c.symbol + "/" + name + suffix;
-            json def = {{"frames", ids->size()}, {"stops", json::array()}, {"children", json::array()}};
+            json def = {
+                {"frames", ids->size()}, {"stops", json::array()}, {"children", json::array()}};
             for (std::size_t f = 0; f < ids->size(); ++f) {
                 json text = *set;
                 text.erase("base");

@@ -31,21 +31,22 @@ struct ClassNeeds {
 };
 
 class ClassRegistry {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<MovieClip>(Player&)>;
 
     template <class T>
     void add(const std::string& name) {
         ClassNeeds needs;
         if constexpr (requires { T::needs(); }) needs = T::needs();
-        add(name, [](Player& p) { return std::make_shared<T>(p); }, std::move(needs));
+        add(
+            name, [](Player& p) { return std::make_shared<T>(p); }, std::move(needs));
     }
     void add(const std::string& name, Factory f, ClassNeeds needs = {});
     const Factory* factory(const std::string& name) const;
     const ClassNeeds* needs(const std::string& name) const;
     std::vector<std::string> names() const;
 
-private:
+  private:
     struct Entry {
         Factory factory;
         ClassNeeds needs;

@@ -7,7 +7,7 @@
 namespace rt {
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     // Prepares a sound file; returns its id, or -1 when it cannot be used.
     virtual int load(const std::filesystem::path& path) = 0;
@@ -27,7 +27,7 @@ public:
 
 // No output: every sound lasts a fixed time on the player's clock.
 class SilentAudio : public AudioDevice {
-public:
+  public:
     explicit SilentAudio(double lengthMs = 1000) : length_(lengthMs) {}
     int load(const std::filesystem::path&) override { return 0; }
     double durationMs(int) const override { return length_; }
@@ -36,7 +36,7 @@ public:
     void stopAll() override {}
     bool reportsEnds() const override { return false; }
 
-private:
+  private:
     double length_;
 };
 

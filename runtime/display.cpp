@@ -8,7 +8,9 @@
 namespace rt {
 
 namespace {
-double clampByte(double v) { return std::clamp(v, 0.0, 255.0); }
+double clampByte(double v) {
+    return std::clamp(v, 0.0, 255.0);
+}
 }  // namespace
 
 std::uint32_t ColorTransform::color() const {
@@ -63,7 +65,9 @@ void DisplayObject::placeAt(double x, double y, double sx, double sy, double rot
     alpha_ = a;
 }
 
-Matrix DisplayObject::localMatrix() const { return Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_); }
+Matrix DisplayObject::localMatrix() const {
+    return Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_);
+}
 
 Matrix DisplayObject::concatenatedMatrix() const {
     Matrix m = localMatrix();
@@ -79,7 +83,8 @@ void DisplayObject::boundsInto(const Matrix& toSpace, BoundsBuilder& bb) const {
         bb.add({r.right(), r.bottom()});
     }
     if (auto* c = const_cast<DisplayObject*>(this)->asContainer())
-        for (const auto& child : c->children()) child->boundsInto(toSpace * child->localMatrix(), bb);
+        for (const auto& child : c->children())
+            child->boundsInto(toSpace * child->localMatrix(), bb);
 }
 
 Rect DisplayObject::getBounds(const DisplayObject* space) const {
@@ -98,7 +103,9 @@ bool DisplayObject::hitTestObject(const DisplayObject& other) const {
     return getBounds(nullptr).intersects(other.getBounds(nullptr));
 }
 
-void DisplayObject::trace(const std::string& text) const { player_->trace(text); }
+void DisplayObject::trace(const std::string& text) const {
+    player_->trace(text);
+}
 
 void DisplayObject::addListener(EventType type, Object* owner, Handler fn, const ListenerKey* key) {
     // Per-frame checks live in the player's one ordered table, so that they
@@ -164,7 +171,9 @@ DisplayPtr Container::findDescendant(const std::string& name) const {
     return nullptr;
 }
 
-void Container::addChild(const DisplayPtr& child) { addChildAt(child, numChildren()); }
+void Container::addChild(const DisplayPtr& child) {
+    addChildAt(child, numChildren());
+}
 
 void Container::addChildAt(const DisplayPtr& child, int index) {
     if (!child || child.get() == this) return;
@@ -181,7 +190,9 @@ void Container::addChildAt(const DisplayPtr& child, int index) {
     keep->parent_ = this;
 }
 
-void Container::removeChild(const DisplayObject& child) { removeChildAt(getChildIndex(child)); }
+void Container::removeChild(const DisplayObject& child) {
+    removeChildAt(getChildIndex(child));
+}
 
 void Container::removeChildAt(int index) {
     if (index < 0 || index >= numChildren()) return;
@@ -214,7 +225,9 @@ void Shape::beginFill(std::uint32_t color, double alpha) {
     filling_ = true;
 }
 
-void Shape::endFill() { filling_ = false; }
+void Shape::endFill() {
+    filling_ = false;
+}
 
 void Shape::lineStyle(double width, std::uint32_t color) {
     strokeWidth_ = width;

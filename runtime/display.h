@@ -47,7 +47,7 @@ struct PerspectiveProjection {
 };
 
 class DisplayObject : public Object {
-public:
+  public:
     explicit DisplayObject(Player& player) : player_(&player) {}
     ~DisplayObject() override;
 
@@ -67,14 +67,35 @@ public:
     double rotation() const { return rotation_; }
     double alpha() const { return alpha_; }
     bool visible() const { return visible_; }
-    void setX(double v) { x_ = v; scripted_ = true; }
-    void setY(double v) { y_ = v; scripted_ = true; }
-    void setPosition(Point p) { setX(p.x); setY(p.y); }
-    void setScaleX(double v) { scaleX_ = v; scripted_ = true; }
-    void setScaleY(double v) { scaleY_ = v; scripted_ = true; }
-    void setScale(double s) { setScaleX(s); setScaleY(s); }
+    void setX(double v) {
+        x_ = v;
+        scripted_ = true;
+    }
+    void setY(double v) {
+        y_ = v;
+        scripted_ = true;
+    }
+    void setPosition(Point p) {
+        setX(p.x);
+        setY(p.y);
+    }
+    void setScaleX(double v) {
+        scaleX_ = v;
+        scripted_ = true;
+    }
+    void setScaleY(double v) {
+        scaleY_ = v;
+        scripted_ = true;
+    }
+    void setScale(double s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
     void setRotation(double deg);
-    void setAlpha(double v) { alpha_ = v; scripted_ = true; }
+    void setAlpha(double v) {
+        alpha_ = v;
+        scripted_ = true;
+    }
     void setVisible(bool v) { visible_ = v; }
 
     // Turns in three dimensions; stored and drawn flat.
@@ -84,7 +105,9 @@ public:
     void setRotationX(double v) { rotationX_ = v; }
     void setRotationY(double v) { rotationY_ = v; }
     void setZ(double v) { z_ = v; }
-    const std::optional<PerspectiveProjection>& perspectiveProjection() const { return projection_; }
+    const std::optional<PerspectiveProjection>& perspectiveProjection() const {
+        return projection_;
+    }
     void setPerspectiveProjection(PerspectiveProjection p) { projection_ = p; }
 
     const ColorTransform& colorTransform() const { return colorTransform_; }
@@ -133,13 +156,13 @@ public:
     // Sets the transform as placed by the artwork, without marking it scripted.
     void placeAt(double x, double y, double sx, double sy, double rot, double alpha);
 
-protected:
+  protected:
     void addListener(EventType type, Object* owner, Handler fn, const ListenerKey* key) override;
     void removeListener(EventType type, const ListenerKey& key) override;
     bool hasListener(EventType type, const ListenerKey& key) const override;
     bool hasListener(EventType type) const override;
 
-private:
+  private:
     friend class Container;
     void boundsInto(const Matrix& toSpace, BoundsBuilder& bb) const;
 
@@ -162,7 +185,7 @@ private:
 using DisplayPtr = std::shared_ptr<DisplayObject>;
 
 class Container : public DisplayObject {
-public:
+  public:
     using DisplayObject::DisplayObject;
     ~Container() override;
 
@@ -174,7 +197,7 @@ public:
     DisplayPtr getChildAt(int index) const;
     DisplayPtr getChildByName(const std::string& name) const;
     int getChildIndex(const DisplayObject& child) const;  // -1 when not a child
-    bool contains(const DisplayObject& obj) const;         // itself or a descendant
+    bool contains(const DisplayObject& obj) const;        // itself or a descendant
     // Depth first in stacking order: the first descendant with that name.
     DisplayPtr findDescendant(const std::string& name) const;
 
@@ -191,7 +214,7 @@ public:
     bool mouseChildren() const { return mouseChildren_; }
     void setMouseChildren(bool v) { mouseChildren_ = v; }
 
-private:
+  private:
     std::vector<DisplayPtr> children_;
     bool mouseChildren_ = true;
 };
@@ -200,11 +223,11 @@ private:
 // Commands are only appended between clears, so a renderer can paint just the
 // new ones into a persistent bitmap.
 class Shape : public DisplayObject {
-public:
+  public:
     struct Command {
         enum class Kind { Rect, RoundRect, Circle, Ellipse, Polygon } kind = Kind::Rect;
-        Rect box;                  // rectangle, or the box of a circle or ellipse
-        double radius = 0;         // corner radius of a rounded rectangle
+        Rect box;                   // rectangle, or the box of a circle or ellipse
+        double radius = 0;          // corner radius of a rounded rectangle
         std::vector<Point> points;  // polygon outline
         std::uint32_t fill = 0;
         double fillAlpha = 1;
@@ -232,7 +255,7 @@ public:
     Rect contentBounds() const override { return bounds_.rect(); }
     bool hitContent(Point p) const override;
 
-private:
+  private:
     void add(Command c);
     std::vector<Command> commands_;
     std::uint32_t fill_ = 0;
@@ -254,7 +277,7 @@ struct DrawingAsset {
 };
 
 class Drawing : public DisplayObject {
-public:
+  public:
     Drawing(Player& player, std::shared_ptr<const DrawingAsset> asset)
         : DisplayObject(player), asset_(std::move(asset)) {}
     const DrawingAsset& asset() const { return *asset_; }
@@ -262,7 +285,7 @@ public:
     Rect contentBounds() const override { return {0, 0, asset_->width, asset_->height}; }
     bool hitContent(Point p) const override;
 
-private:
+  private:
     std::shared_ptr<const DrawingAsset> asset_;
 };
 
@@ -277,7 +300,7 @@ struct TextFormat {
 
 // Text that code sets and reads, laid out in the box (0, 0, width, height).
 class TextField : public DisplayObject {
-public:
+  public:
     using DisplayObject::DisplayObject;
 
     const std::string& text() const { return text_; }
@@ -289,13 +312,16 @@ public:
     void setFormat(const TextFormat& f) { format_ = f; }
     double width() const { return width_; }
     double height() const { return height_; }
-    void setSize(double w, double h) { width_ = w; height_ = h; }
+    void setSize(double w, double h) {
+        width_ = w;
+        height_ = h;
+    }
 
     Rect contentBounds() const override { return {0, 0, width_, height_}; }
     bool hitContent(Point p) const override { return contentBounds().contains(p); }
     bool isInteractive() const override { return true; }
 
-private:
+  private:
     std::string text_;
     std::string language_ = "en";
     TextFormat format_;
@@ -305,7 +331,7 @@ private:
 // A decoded-later PNG image held as its bytes; width and height are read from
 // its header.
 class Bitmap : public DisplayObject {
-public:
+  public:
     Bitmap(Player& player, std::vector<unsigned char> png, int width, int height)
         : DisplayObject(player), png_(std::move(png)), width_(width), height_(height) {}
     const std::vector<unsigned char>& png() const { return png_; }
@@ -317,7 +343,7 @@ public:
     // Reads the size of a PNG image; nullopt when the bytes are no PNG.
     static std::optional<std::pair<int, int>> pngSize(const std::vector<unsigned char>& bytes);
 
-private:
+  private:
     std::vector<unsigned char> png_;
     int width_, height_;
 };

@@ -6,22 +6,38 @@ namespace rt {
 
 const char* eventTypeName(EventType t) {
     switch (t) {
-        case EventType::EnterFrame: return "enterFrame";
-        case EventType::TouchBegin: return "touchBegin";
-        case EventType::TouchMove: return "touchMove";
-        case EventType::TouchEnd: return "touchEnd";
-        case EventType::TouchTap: return "touchTap";
-        case EventType::MouseDown: return "mouseDown";
-        case EventType::MouseMove: return "mouseMove";
-        case EventType::MouseUp: return "mouseUp";
-        case EventType::Click: return "click";
-        case EventType::TimerComplete: return "timerComplete";
-        case EventType::SoundComplete: return "soundComplete";
-        case EventType::Complete: return "complete";
-        case EventType::KeyDown: return "keyDown";
-        case EventType::Deactivate: return "deactivate";
-        case EventType::Activate: return "activate";
-        case EventType::AccelerometerUpdate: return "accelerometerUpdate";
+        case EventType::EnterFrame:
+            return "enterFrame";
+        case EventType::TouchBegin:
+            return "touchBegin";
+        case EventType::TouchMove:
+            return "touchMove";
+        case EventType::TouchEnd:
+            return "touchEnd";
+        case EventType::TouchTap:
+            return "touchTap";
+        case EventType::MouseDown:
+            return "mouseDown";
+        case EventType::MouseMove:
+            return "mouseMove";
+        case EventType::MouseUp:
+            return "mouseUp";
+        case EventType::Click:
+            return "click";
+        case EventType::TimerComplete:
+            return "timerComplete";
+        case EventType::SoundComplete:
+            return "soundComplete";
+        case EventType::Complete:
+            return "complete";
+        case EventType::KeyDown:
+            return "keyDown";
+        case EventType::Deactivate:
+            return "deactivate";
+        case EventType::Activate:
+            return "activate";
+        case EventType::AccelerometerUpdate:
+            return "accelerometerUpdate";
     }
     return "?";
 }
@@ -94,7 +110,8 @@ bool ListenerTable::has(EventType type, const ListenerKey& key, const Object* ta
 }
 
 std::size_t ListenerTable::count() const {
-    return std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->removed; });
+    return std::count_if(entries_.begin(), entries_.end(),
+                         [](const auto& e) { return !e->removed; });
 }
 
 void ListenerTable::compact() {
@@ -132,7 +149,8 @@ void ListenerTable::dispatch(Event& e, const Object* targetFilter) {
         }
         std::shared_ptr<Object> keepTarget = entry->target.lock();
         Object* previous = e.currentTarget;
-        if (!targetFilter && entry->targetRaw) e.currentTarget = const_cast<Object*>(entry->targetRaw);
+        if (!targetFilter && entry->targetRaw)
+            e.currentTarget = const_cast<Object*>(entry->targetRaw);
         entry->fn(e);  // the snapshot keeps the entry alive even if it is removed
         e.currentTarget = previous;
     }
@@ -169,9 +187,13 @@ bool Object::hasListener(EventType type, const ListenerKey& key) const {
     return listeners_ && listeners_->has(type, key);
 }
 
-bool Object::hasListener(EventType type) const { return listeners_ && listeners_->has(type); }
+bool Object::hasListener(EventType type) const {
+    return listeners_ && listeners_->has(type);
+}
 
-bool Object::hasEventListener(EventType type) const { return hasListener(type); }
+bool Object::hasEventListener(EventType type) const {
+    return hasListener(type);
+}
 
 void Object::dispatchEvent(Event& e) {
     if (!listeners_) return;

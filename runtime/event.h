@@ -44,7 +44,15 @@ enum class EventType {
 const char* eventTypeName(EventType t);
 
 // Key codes of the keys the application hears.
-enum class Key { Back = 0x01000016, Escape = 27, Left = 37, Up = 38, Right = 39, Down = 40, Other = 0 };
+enum class Key {
+    Back = 0x01000016,
+    Escape = 27,
+    Left = 37,
+    Up = 38,
+    Right = 39,
+    Down = 40,
+    Other = 0
+};
 
 struct Event {
     EventType type = EventType::EnterFrame;
@@ -87,7 +95,7 @@ struct ListenerKey {
 };
 
 class ListenerTable : public std::enable_shared_from_this<ListenerTable> {
-public:
+  public:
     struct Entry {
         EventType type;
         ListenerKey key;
@@ -115,7 +123,7 @@ public:
     // When targetFilter is set, only listeners on that target are called.
     void dispatch(Event& e, const Object* targetFilter = nullptr);
 
-private:
+  private:
     void compact();
     std::vector<std::shared_ptr<Entry>> entries_;
     int dispatching_ = 0;
@@ -123,7 +131,7 @@ private:
 
 // Base of every object that dispatches events or owns listeners.
 class Object : public std::enable_shared_from_this<Object> {
-public:
+  public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -133,7 +141,8 @@ public:
     template <class C, class R>
     void addEventListener(EventType type, C* owner, R (C::*handler)(Event&)) {
         const ListenerKey key = ListenerKey::of(owner, handler);
-        addListener(type, owner, [owner, handler](Event& e) { (owner->*handler)(e); }, &key);
+        addListener(
+            type, owner, [owner, handler](Event& e) { (owner->*handler)(e); }, &key);
     }
     template <class C, class R>
     void removeEventListener(EventType type, C* owner, R (C::*handler)(Event&)) {
@@ -154,7 +163,7 @@ public:
 
     std::size_t listenerCount() const { return listeners_ ? listeners_->count() : 0; }
 
-protected:
+  protected:
     virtual void addListener(EventType type, Object* owner, Handler fn, const ListenerKey* key);
     virtual void removeListener(EventType type, const ListenerKey& key);
     virtual bool hasListener(EventType type, const ListenerKey& key) const;
@@ -162,7 +171,7 @@ protected:
 
     ListenerTable& table();
 
-private:
+  private:
     friend class ListenerTable;
     void involve(const std::shared_ptr<ListenerTable>& t);
     std::shared_ptr<ListenerTable> listeners_;

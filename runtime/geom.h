@@ -25,7 +25,9 @@ struct Rect {
     double bottom() const { return y + height; }
     bool empty() const { return width <= 0 && height <= 0; }
     Point centre() const { return {x + width / 2, y + height / 2}; }
-    bool contains(Point p) const { return p.x >= x && p.x <= right() && p.y >= y && p.y <= bottom(); }
+    bool contains(Point p) const {
+        return p.x >= x && p.x <= right() && p.y >= y && p.y <= bottom();
+    }
     bool intersects(const Rect& o) const {
         return x <= o.right() && o.x <= right() && y <= o.bottom() && o.y <= bottom();
     }
@@ -62,8 +64,8 @@ struct Matrix {
     }
     // this * o: apply o first, then this.
     Matrix operator*(const Matrix& o) const {
-        return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d,
-                b * o.c + d * o.d,        a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Matrix inverted() const {

@@ -59,9 +59,13 @@ Accelerometer::Accelerometer(Player& player) : player_(&player) {
     player_->accelerometers_.push_back(this);
 }
 
-Accelerometer::~Accelerometer() { std::erase(player_->accelerometers_, this); }
+Accelerometer::~Accelerometer() {
+    std::erase(player_->accelerometers_, this);
+}
 
-bool Accelerometer::isSupported(const Player& player) { return player.accelerometerSupported(); }
+bool Accelerometer::isSupported(const Player& player) {
+    return player.accelerometerSupported();
+}
 
 // --- Sound ---
 

@@ -19,7 +19,7 @@ class Player;
 // nothing; starting one that has completed runs it again from the start.
 // TimerComplete is raised when the last repeat has fired.
 class Timer : public Object {
-public:
+  public:
     Timer(Player& player, double delayMs, int repeatCount = 1);
     ~Timer() override;
 
@@ -30,7 +30,7 @@ public:
     int currentCount() const { return count_; }
     double delay() const { return delay_; }
 
-private:
+  private:
     friend class Player;
     void fire();
     Player* player_;
@@ -42,12 +42,12 @@ private:
 
 // Receives AccelerometerUpdate events while it lives (when the device has one).
 class Accelerometer : public Object {
-public:
+  public:
     explicit Accelerometer(Player& player);
     ~Accelerometer() override;
     static bool isSupported(const Player& player);
 
-private:
+  private:
     Player* player_;
 };
 
@@ -55,14 +55,14 @@ class SoundChannel;
 
 // One packaged sound, identified in the event log by its key.
 class Sound : public Object {
-public:
+  public:
     Sound(Player& player, std::string key, std::filesystem::path path);
     const std::string& key() const { return key_; }
     const std::filesystem::path& path() const { return path_; }
     // Starts a new playback; earlier ones play on.
     std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 0);
 
-private:
+  private:
     Player* player_;
     std::string key_;
     std::filesystem::path path_;
@@ -72,7 +72,7 @@ private:
 // One playing of a sound. Raises SoundComplete once at its natural end;
 // a stopped playback raises nothing.
 class SoundChannel : public Object {
-public:
+  public:
     SoundChannel(Player& player, std::string key, int voice)
         : player_(&player), key_(std::move(key)), voice_(voice) {}
     void stop();
@@ -80,7 +80,7 @@ public:
     const std::string& key() const { return key_; }
     int voice() const { return voice_; }
 
-private:
+  private:
     friend class Player;
     Player* player_;
     std::string key_;
@@ -91,13 +91,13 @@ private:
 // Loads a separately packaged artwork asset by base name, or a PNG image
 // from bytes; raises Complete when the content is in place, nothing on failure.
 class Loader : public Container {
-public:
+  public:
     using Container::Container;
     void load(const std::string& baseName);
     void loadBytes(std::vector<unsigned char> png);
     DisplayPtr content() const { return content_; }
 
-private:
+  private:
     void finish(DisplayPtr content);
     DisplayPtr content_;
     int request_ = 0;

@@ -19,8 +19,12 @@ void MovieClip::enterFirstFrame() {
     arrive(0);
 }
 
-void MovieClip::gotoAndPlay(int frame) { moveTo(frame, true); }
-void MovieClip::gotoAndStop(int frame) { moveTo(frame, false); }
+void MovieClip::gotoAndPlay(int frame) {
+    moveTo(frame, true);
+}
+void MovieClip::gotoAndStop(int frame) {
+    moveTo(frame, false);
+}
 
 void MovieClip::gotoAndPlay(const std::string& label) {
     if (auto f = symbol_ ? symbol_->frameOf(label) : std::nullopt)
@@ -36,8 +40,12 @@ void MovieClip::gotoAndStop(const std::string& label) {
         player().warn("clip " + name() + ": no label \"" + label + "\"");
 }
 
-void MovieClip::nextFrame() { moveTo(std::min(frame_ + 1, totalFrames()), false); }
-void MovieClip::prevFrame() { moveTo(std::max(frame_ - 1, 1), false); }
+void MovieClip::nextFrame() {
+    moveTo(std::min(frame_ + 1, totalFrames()), false);
+}
+void MovieClip::prevFrame() {
+    moveTo(std::max(frame_ - 1, 1), false);
+}
 
 void MovieClip::moveTo(int frame, bool play) {
     frame = std::clamp(frame, 1, totalFrames());

@@ -18,7 +18,7 @@
 namespace rt {
 
 class MovieClip : public Container {
-public:
+  public:
     using Container::Container;
 
     void play() { playing_ = true; }
@@ -57,13 +57,14 @@ public:
 
     // Used by the artwork when it makes the clip: the symbol it shows, then
     // the arrival on frame 1.
-    void bindSymbol(std::shared_ptr<const Library> library, std::shared_ptr<const SymbolDef> symbol);
+    void bindSymbol(std::shared_ptr<const Library> library,
+                    std::shared_ptr<const SymbolDef> symbol);
     void enterFirstFrame();
     // One display frame: a playing clip advances, wrapping from its last
     // frame to frame 1; timeline motion is applied.
     void advance();
 
-private:
+  private:
     void moveTo(int frame, bool play);
     void arrive(int previous);
     void syncChildren(int previous);

@@ -11,7 +11,9 @@ namespace {
 constexpr double kTapSlop = 24;
 }  // namespace
 
-void Application::exit() { player_->exit(); }
+void Application::exit() {
+    player_->exit();
+}
 
 Player::Player(std::shared_ptr<const Library> library, ClassRegistry classes, PlayerOptions options,
                std::unique_ptr<AudioDevice> audio)
@@ -61,7 +63,9 @@ void Player::log(const std::string& line) {
     if (onLog) onLog(now_, line);
 }
 
-void Player::warn(const std::string& text) const { std::cerr << "fumbo: " << text << "\n"; }
+void Player::warn(const std::string& text) const {
+    std::cerr << "fumbo: " << text << "\n";
+}
 
 void Player::exit() {
     if (exited_) return;
@@ -129,7 +133,9 @@ void Player::runFrame() {
     if (onFrame) onFrame();
 }
 
-void Player::schedule(Timer* t, double due) { schedule_.push_back({due, ++seq_, t, {}}); }
+void Player::schedule(Timer* t, double due) {
+    schedule_.push_back({due, ++seq_, t, {}});
+}
 
 void Player::unschedule(Timer* t) {
     std::erase_if(schedule_, [t](const Scheduled& s) { return s.timer == t; });
@@ -307,7 +313,8 @@ void Player::touchEnd(int id, Point p) {
             auto keepCommon = common->weak_from_this().lock();
             if (inputMode_ == InputMode::TouchPoint)
                 dispatchInput(EventType::TouchTap, common, p, id, touch.primary);
-            if (touch.primary && common->stage()) dispatchInput(EventType::Click, common, p, id, true);
+            if (touch.primary && common->stage())
+                dispatchInput(EventType::Click, common, p, id, true);
         }
     }
     removeTouch(id);
@@ -400,7 +407,8 @@ void Player::followDrag(Drag& d, Point stagePoint) {
     obj->setY(y);
 }
 
-void Player::startTouchDrag(DisplayObject& obj, int id, bool lockCenter, std::optional<Rect> bounds) {
+void Player::startTouchDrag(DisplayObject& obj, int id, bool lockCenter,
+                            std::optional<Rect> bounds) {
     auto t = std::find_if(touches_.begin(), touches_.end(), [id](auto& t) { return t.id == id; });
     if (t == touches_.end()) return;  // that finger is no longer down
     auto self = std::static_pointer_cast<DisplayObject>(obj.weak_from_this().lock());
@@ -436,7 +444,9 @@ void Player::startDrag(DisplayObject& obj, bool lockCenter, std::optional<Rect> 
     followDrag(*pointerDrag_, pointer_);
 }
 
-void Player::stopDrag() { pointerDrag_.reset(); }
+void Player::stopDrag() {
+    pointerDrag_.reset();
+}
 
 bool Player::isDragging(const DisplayObject& obj) const {
     for (auto& [id, d] : touchDrags_)
@@ -473,7 +483,9 @@ void Player::stopVoice(SoundChannel& ch, bool logIt) {
     std::erase_if(active_, [&](auto& c) { return c.get() == &ch; });
 }
 
-void Player::soundEnded(int voice) { finishVoice(voice); }
+void Player::soundEnded(int voice) {
+    finishVoice(voice);
+}
 
 void Player::finishVoice(int voice) {
     auto it = std::find_if(active_.begin(), active_.end(),
@@ -495,7 +507,9 @@ void Player::stopAllSounds() {
     log("stopall");
 }
 
-std::vector<std::shared_ptr<SoundChannel>> Player::activeSounds() const { return active_; }
+std::vector<std::shared_ptr<SoundChannel>> Player::activeSounds() const {
+    return active_;
+}
 
 bool Player::endSound(const std::string& key) {
     for (auto it = active_.rbegin(); it != active_.rend(); ++it) {

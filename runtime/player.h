@@ -27,7 +27,7 @@
 namespace rt {
 
 class Stage : public Container {
-public:
+  public:
     Stage(Player& player, const StageDef& def) : Container(player), def_(def) { setName("stage"); }
     int stageWidth() const { return def_.width; }
     int stageHeight() const { return def_.height; }
@@ -36,17 +36,17 @@ public:
     // The stage always fits the window exactly, stretched in both directions.
     enum class ScaleMode { ExactFit } scaleMode = ScaleMode::ExactFit;
 
-private:
+  private:
     StageDef def_;
 };
 
 // The running application: key presses, deactivation and activation.
 class Application : public Object {
-public:
+  public:
     explicit Application(Player& player) : player_(&player) {}
     void exit();
 
-private:
+  private:
     Player* player_;
 };
 
@@ -54,14 +54,14 @@ enum class InputMode { None, Gesture, TouchPoint };
 
 struct PlayerOptions {
     std::filesystem::path assetRoot = "assets";
-    std::string language = "en";          // primary language code
+    std::string language = "en";         // primary language code
     std::vector<std::string> languages;  // ordered list; empty: the primary code
     bool accelerometer = true;
     unsigned seed = 0;  // of the player's random numbers
 };
 
 class Player {
-public:
+  public:
     Player(std::shared_ptr<const Library> library, ClassRegistry classes, PlayerOptions options,
            std::unique_ptr<AudioDevice> audio = nullptr);
     ~Player();
@@ -164,7 +164,7 @@ public:
     std::size_t liveAccelerometers() const { return accelerometers_.size(); }
     std::size_t liveListeners() const;
 
-private:
+  private:
     friend class Timer;
     friend class Accelerometer;
     friend class Sound;
@@ -174,7 +174,7 @@ private:
     struct Scheduled {
         double due;
         long seq;
-        Timer* timer;                 // a timer, or
+        Timer* timer;                // a timer, or
         std::function<void()> task;  // a task of the player's own
     };
     struct Touch {

@@ -42,12 +42,12 @@ struct TextSpec {
 struct Placement {
     enum class Kind { Symbol, Drawing, Shape, Text } kind = Kind::Symbol;
     std::string name;
-    std::string symbol;  // Kind::Symbol
+    std::string symbol;                           // Kind::Symbol
     std::shared_ptr<const DrawingAsset> drawing;  // Kind::Drawing
-    std::vector<Shape::Command> shape;  // Kind::Shape
-    TextSpec text;  // Kind::Text
-    int from = 1, to = 1;  // frames on which the child exists
-    std::vector<Keyframe> keys;  // sorted by frame; the first is at `from`
+    std::vector<Shape::Command> shape;            // Kind::Shape
+    TextSpec text;                                // Kind::Text
+    int from = 1, to = 1;                         // frames on which the child exists
+    std::vector<Keyframe> keys;                   // sorted by frame; the first is at `from`
     std::optional<MotionPath> motion;
     std::optional<ColorTransform> color;
     std::vector<DropShadowFilter> filters;

@@ -15,11 +15,11 @@
 #include "stories/story1/page03_136.h"
 #include "stories/story1/rideauGauchePage01_89.h"
 #include "stories/story2/page01_219.h"
+#include "stories/story3/basculeAnim_485.h"
+#include "stories/story3/bascule_484.h"
 #include "stories/story3/ecureuilPage02Anim_471.h"
 #include "stories/story3/fumboPage02Anim_465.h"
 #include "stories/story3/lapinPage02Anim_468.h"
-#include "stories/story3/bascule_484.h"
-#include "stories/story3/basculeAnim_485.h"
 #include "stories/story3/page02_452.h"
 #include "stories/story3/page03_482.h"
 #include "stories/story4/page01_560.h"
@@ -30,11 +30,9 @@
 namespace {
 // The pages of the five stories, by their class names.
 const char* const kPageClasses[] = {
-    "page04_164", "page05_185", "page06_201",
-    "page02_272", "page03_297", "page04_319", "page05_349", "page06_372",
-    "page07_402", "page01_424", "page04_509", "page05_536",
-    "page02_586", "page06_648", "page07_672",
-    "page03_777", "page04_798", "page05_822",
+    "page04_164", "page05_185", "page06_201", "page02_272", "page03_297", "page04_319",
+    "page05_349", "page06_372", "page07_402", "page01_424", "page04_509", "page05_536",
+    "page02_586", "page06_648", "page07_672", "page03_777", "page04_798", "page05_822",
 };
 }  // namespace
 
@@ -67,7 +65,8 @@ void registerBookClasses(rt::ClassRegistry& classes) {
                                     "next_arrow_indication"},
                                    {},
                                    1};
-        classes.add(page, [](rt::Player& p) { return std::make_shared<PlaceholderPage>(p); }, needs);
+        classes.add(
+            page, [](rt::Player& p) { return std::make_shared<PlaceholderPage>(p); }, needs);
     }
 }
 

@@ -30,10 +30,11 @@ mainMenuClip_16::mainMenuClip_16(rt::Player& player) : MovieClip(player) {
 
 rt::ClassNeeds mainMenuClip_16::needs() {
     rt::ClassNeeds n;
-    n.children = {"titre",       "starWin",     "ACTfumbo",    "fumbo",       "ACTecureuil",
-                  "ACTlapin",    "ACTcochon",   "ACTrenard",   "amis",        "amis.ecureuilAnim",
-                  "amis.lapinAnim", "amis.cochonAnim", "amis.renardAnim", "Histoire001",
-                  "Histoire002", "Histoire003", "Histoire004", "Histoire005", "Bonus"};
+    n.children = {
+        "titre",          "starWin",         "ACTfumbo",        "fumbo",       "ACTecureuil",
+        "ACTlapin",       "ACTcochon",       "ACTrenard",       "amis",        "amis.ecureuilAnim",
+        "amis.lapinAnim", "amis.cochonAnim", "amis.renardAnim", "Histoire001", "Histoire002",
+        "Histoire003",    "Histoire004",     "Histoire005",     "Bonus"};
     for (const auto& name : TextVariants::names("texte")) n.children.push_back(name);
     return n;
 }
@@ -104,10 +105,18 @@ void mainMenuClip_16::tapFriend(const Friend& f) {
     silhouette = !silhouette;
 }
 
-void mainMenuClip_16::onContinueTapecureuil(rt::Event&) { tapFriend(kFriends[0]); }
-void mainMenuClip_16::onContinueTaplapin(rt::Event&) { tapFriend(kFriends[1]); }
-void mainMenuClip_16::onContinueTapcochon(rt::Event&) { tapFriend(kFriends[2]); }
-void mainMenuClip_16::onContinueTaprenard(rt::Event&) { tapFriend(kFriends[3]); }
+void mainMenuClip_16::onContinueTapecureuil(rt::Event&) {
+    tapFriend(kFriends[0]);
+}
+void mainMenuClip_16::onContinueTaplapin(rt::Event&) {
+    tapFriend(kFriends[1]);
+}
+void mainMenuClip_16::onContinueTapcochon(rt::Event&) {
+    tapFriend(kFriends[2]);
+}
+void mainMenuClip_16::onContinueTaprenard(rt::Event&) {
+    tapFriend(kFriends[3]);
+}
 
 void mainMenuClip_16::openStory(const char* label) {
     if (auto* root = dynamic_cast<rt::MovieClip*>(parent())) root->gotoAndStop(label);
@@ -115,11 +124,21 @@ void mainMenuClip_16::openStory(const char* label) {
     soundFumboV04::stopintro.stop();
 }
 
-void mainMenuClip_16::onTouchTapHistoire001(rt::Event&) { openStory("histoire001"); }
-void mainMenuClip_16::onTouchTapHistoire002(rt::Event&) { openStory("histoire002"); }
-void mainMenuClip_16::onTouchTapHistoire003(rt::Event&) { openStory("histoire003"); }
-void mainMenuClip_16::onTouchTapHistoire004(rt::Event&) { openStory("histoire004"); }
-void mainMenuClip_16::onTouchTapHistoire005(rt::Event&) { openStory("histoire005"); }
+void mainMenuClip_16::onTouchTapHistoire001(rt::Event&) {
+    openStory("histoire001");
+}
+void mainMenuClip_16::onTouchTapHistoire002(rt::Event&) {
+    openStory("histoire002");
+}
+void mainMenuClip_16::onTouchTapHistoire003(rt::Event&) {
+    openStory("histoire003");
+}
+void mainMenuClip_16::onTouchTapHistoire004(rt::Event&) {
+    openStory("histoire004");
+}
+void mainMenuClip_16::onTouchTapHistoire005(rt::Event&) {
+    openStory("histoire005");
+}
 
 void mainMenuClip_16::onTouchTapBonus(rt::Event&) {
     if (auto* root = dynamic_cast<rt::MovieClip*>(parent())) root->gotoAndStop(71);

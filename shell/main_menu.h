@@ -7,7 +7,7 @@
 #include "runtime/player.h"
 
 class mainMenuClip_16 : public rt::MovieClip {
-public:
+  public:
     explicit mainMenuClip_16(rt::Player& player);
     static rt::ClassNeeds needs();
 
@@ -34,7 +34,7 @@ public:
     bool silouhettecochon = false;
     bool silouhetterenard = false;
 
-private:
+  private:
     struct Friend;
     static const Friend kFriends[4];
     void tapFriend(const Friend& f);

@@ -49,8 +49,7 @@ rt::ClassNeeds MainTimeline::needs() {
     return {{"logoClip", "touchPad", "mainMenuClip", "option", "optionClip", "moreApps",
              "histoire001Clip", "histoire002Clip", "histoire003Clip", "histoire004Clip",
              "histoire005Clip", "nextBtn", "prevBtn", "bonusClip"},
-            {"mainMenu", "histoire001", "histoire002", "histoire003", "histoire004",
-             "histoire005"},
+            {"mainMenu", "histoire001", "histoire002", "histoire003", "histoire004", "histoire005"},
             71};
 }
 
@@ -60,7 +59,8 @@ void MainTimeline::frame1() {
     rt::Player& p = player();
     p.stage().scaleMode = rt::Stage::ScaleMode::ExactFit;
     p.setInputMode(rt::InputMode::TouchPoint);
-    p.application().addEventListener(rt::EventType::Deactivate, this, &MainTimeline::handleDeactivate);
+    p.application().addEventListener(rt::EventType::Deactivate, this,
+                                     &MainTimeline::handleDeactivate);
     quitClick = false;
     p.application().addEventListener(rt::EventType::KeyDown, this, &MainTimeline::handleKeys);
     quitClip.reset();
@@ -82,7 +82,9 @@ void MainTimeline::onLogoEnterFrame(rt::Event&) {
     removeEventListener(rt::EventType::EnterFrame, this, &MainTimeline::onLogoEnterFrame);
 }
 
-void MainTimeline::handleDeactivate(rt::Event&) { player().stopAllSounds(); }
+void MainTimeline::handleDeactivate(rt::Event&) {
+    player().stopAllSounds();
+}
 
 // --- screens ---
 
@@ -97,7 +99,8 @@ void MainTimeline::frame11() {
 
 void MainTimeline::enterStory(const Story& story) {
     this->*story.counter = 1;
-    if (auto next = child("nextBtn")) next->addEventListener(rt::EventType::Click, this, story.next);
+    if (auto next = child("nextBtn"))
+        next->addEventListener(rt::EventType::Click, this, story.next);
     if (auto prev = child("prevBtn"))
         prev->addEventListener(rt::EventType::Click, this, story.previous);
     promotion::setBannerVisible(*this, false);
@@ -107,11 +110,21 @@ void MainTimeline::frame21() {
     enterStory(kStories[0]);
     stop();
 }
-void MainTimeline::frame31() { enterStory(kStories[1]); }
-void MainTimeline::frame41() { enterStory(kStories[2]); }
-void MainTimeline::frame51() { enterStory(kStories[3]); }
-void MainTimeline::frame61() { enterStory(kStories[4]); }
-void MainTimeline::frame71() { promotion::setBannerVisible(*this, false); }
+void MainTimeline::frame31() {
+    enterStory(kStories[1]);
+}
+void MainTimeline::frame41() {
+    enterStory(kStories[2]);
+}
+void MainTimeline::frame51() {
+    enterStory(kStories[3]);
+}
+void MainTimeline::frame61() {
+    enterStory(kStories[4]);
+}
+void MainTimeline::frame71() {
+    promotion::setBannerVisible(*this, false);
+}
 
 // --- paging ---
 
@@ -146,16 +159,36 @@ void MainTimeline::afterPaging(const Story& story, bool forward) {
     }
 }
 
-void MainTimeline::onTouchTapNextBtn(rt::Event&) { pageNext(kStories[0]); }
-void MainTimeline::onTouchTapprevBtn(rt::Event&) { pagePrevious(kStories[0]); }
-void MainTimeline::onTouchTapNextBtn02(rt::Event&) { pageNext(kStories[1]); }
-void MainTimeline::onTouchTapprevBtn02(rt::Event&) { pagePrevious(kStories[1]); }
-void MainTimeline::onTouchTapNextBtn03(rt::Event&) { pageNext(kStories[2]); }
-void MainTimeline::onTouchTapprevBtn03(rt::Event&) { pagePrevious(kStories[2]); }
-void MainTimeline::onTouchTapNextBtn04(rt::Event&) { pageNext(kStories[3]); }
-void MainTimeline::onTouchTapprevBtn04(rt::Event&) { pagePrevious(kStories[3]); }
-void MainTimeline::onTouchTapNextBtn05(rt::Event&) { pageNext(kStories[4]); }
-void MainTimeline::onTouchTapprevBtn05(rt::Event&) { pagePrevious(kStories[4]); }
+void MainTimeline::onTouchTapNextBtn(rt::Event&) {
+    pageNext(kStories[0]);
+}
+void MainTimeline::onTouchTapprevBtn(rt::Event&) {
+    pagePrevious(kStories[0]);
+}
+void MainTimeline::onTouchTapNextBtn02(rt::Event&) {
+    pageNext(kStories[1]);
+}
+void MainTimeline::onTouchTapprevBtn02(rt::Event&) {
+    pagePrevious(kStories[1]);
+}
+void MainTimeline::onTouchTapNextBtn03(rt::Event&) {
+    pageNext(kStories[2]);
+}
+void MainTimeline::onTouchTapprevBtn03(rt::Event&) {
+    pagePrevious(kStories[2]);
+}
+void MainTimeline::onTouchTapNextBtn04(rt::Event&) {
+    pageNext(kStories[3]);
+}
+void MainTimeline::onTouchTapprevBtn04(rt::Event&) {
+    pagePrevious(kStories[3]);
+}
+void MainTimeline::onTouchTapNextBtn05(rt::Event&) {
+    pageNext(kStories[4]);
+}
+void MainTimeline::onTouchTapprevBtn05(rt::Event&) {
+    pagePrevious(kStories[4]);
+}
 
 // --- touch feedback ---
 

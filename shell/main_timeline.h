@@ -11,7 +11,7 @@
 #include "runtime/player.h"
 
 class MainTimeline : public rt::MovieClip {
-public:
+  public:
     explicit MainTimeline(rt::Player& player);
     static rt::ClassNeeds needs();
 
@@ -67,7 +67,7 @@ public:
     int i04 = 0;
     int i05 = 0;
 
-private:
+  private:
     struct Story;
     static const Story kStories[5];
     void enterStory(const Story& story);

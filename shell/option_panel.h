@@ -7,7 +7,7 @@
 #include "runtime/player.h"
 
 class optionClip_58 : public rt::MovieClip {
-public:
+  public:
     explicit optionClip_58(rt::Player& player);
     static rt::ClassNeeds needs();
     void setUp();

@@ -8,7 +8,9 @@ namespace {
 const char* const kQuitAsset = "quit-50fps";
 }
 
-quit_1::quit_1(rt::Player& player) : MovieClip(player) { addFrameScript(1, &quit_1::setUp); }
+quit_1::quit_1(rt::Player& player) : MovieClip(player) {
+    addFrameScript(1, &quit_1::setUp);
+}
 
 rt::ClassNeeds quit_1::needs() {
     rt::ClassNeeds n;
@@ -68,7 +70,9 @@ void MainTimeline::onquitLoader(rt::Event&) {
         no->addEventListener(rt::EventType::TouchBegin, this, &MainTimeline::onTouchBeginACTnon);
 }
 
-void MainTimeline::onTouchBeginACToui(rt::Event&) { player().exit(); }
+void MainTimeline::onTouchBeginACToui(rt::Event&) {
+    player().exit();
+}
 
 void MainTimeline::onTouchBeginACTnon(rt::Event&) {
     if (quitClip) player().stage().removeChild(*quitClip);

@@ -8,7 +8,7 @@
 #include "runtime/player.h"
 
 class quit_1 : public rt::MovieClip {
-public:
+  public:
     explicit quit_1(rt::Player& player);
     static rt::ClassNeeds needs();
 

@@ -25,7 +25,9 @@ bool Catalogue::ensure() {
     return true;
 }
 
-rt::Sound* Catalogue::sound(std::size_t i) { return ensure() ? sounds_.at(i).get() : nullptr; }
+rt::Sound* Catalogue::sound(std::size_t i) {
+    return ensure() ? sounds_.at(i).get() : nullptr;
+}
 
 void Catalogue::play(std::size_t i) {
     if (!ensure()) return;

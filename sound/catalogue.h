@@ -37,7 +37,7 @@ struct Entry {
 // and while bound to no player, it holds nothing. Slot i holds the newest
 // playback started by play(i).
 class Catalogue {
-public:
+  public:
     // logPrefix goes in front of each key to make the key of its sound, as
     // the event log shows it.
     Catalogue(std::string logPrefix, std::span<const Entry> entries)
@@ -60,7 +60,7 @@ public:
     // The newest playback of entry i; null when the slot never held one.
     rt::SoundChannel* newest(std::size_t i) const;
 
-private:
+  private:
     bool ensure();
 
     std::string logPrefix_;
@@ -74,7 +74,7 @@ private:
 // Cat's table; the sound itself lives in Cat::catalogue().
 template <class Cat>
 class SoundMember {
-public:
+  public:
     constexpr explicit SoundMember(std::size_t index) : index_(index) {}
     // The sound (made with the rest of the catalogue at its first use);
     // null while the catalogue is bound to no player.
@@ -84,7 +84,7 @@ public:
     // The file, relative to the asset root.
     std::filesystem::path path() const { return Cat::catalogue().entry(index_).path(); }
 
-private:
+  private:
     std::size_t index_;
 };
 
@@ -92,7 +92,7 @@ private:
 // newest playback of K, and does nothing when K was never played.
 template <class Cat>
 class Slot {
-public:
+  public:
     constexpr explicit Slot(std::size_t index) : index_(index) {}
 
     // Stops the newest playback (raising no completion); earlier ones play on.
@@ -119,7 +119,7 @@ public:
         return ch && ch->isPlaying();
     }
 
-private:
+  private:
     rt::SoundChannel* newest() const { return Cat::catalogue().newest(index_); }
     std::size_t index_;
 };

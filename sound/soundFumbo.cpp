@@ -16,4 +16,6 @@ sound::Catalogue& soundFumbo::catalogue() {
     return sounds;
 }
 
-void soundFumbo::attach(rt::Player* player) { catalogue().attach(player); }
+void soundFumbo::attach(rt::Player* player) {
+    catalogue().attach(player);
+}

@@ -20,18 +20,22 @@ class soundFumbo {
         soundCount_
     };
 
-public:
+  public:
     soundFumbo() = delete;
 
     // As soundFumboV04::attach.
     static void attach(rt::Player* player);
     static sound::Catalogue& catalogue();
-    static constexpr std::size_t size() { return soundCount_; }
+    static constexpr std::size_t size() {
+        return soundCount_;
+    }
 
 #define BOOK_SOUND(folder, key, name, file)
-#define SERIES_SOUND(folder, key, name, file)                                 \
-    static constexpr sound::SoundMember<soundFumbo> key{index_##key};         \
-    static void play##name() { catalogue().play(index_##key); }               \
+#define SERIES_SOUND(folder, key, name, file)                         \
+    static constexpr sound::SoundMember<soundFumbo> key{index_##key}; \
+    static void play##name() {                                        \
+        catalogue().play(index_##key);                                \
+    }                                                                 \
     static constexpr sound::Slot<soundFumbo> stop##name{index_##key};
 #include "sound/soundFumboV04.def"
 };

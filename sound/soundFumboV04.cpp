@@ -16,4 +16,6 @@ sound::Catalogue& soundFumboV04::catalogue() {
     return sounds;
 }
 
-void soundFumboV04::attach(rt::Player* player) { catalogue().attach(player); }
+void soundFumboV04::attach(rt::Player* player) {
+    catalogue().attach(player);
+}

@@ -27,18 +27,22 @@ class soundFumboV04 {
         soundCount_
     };
 
-public:
+  public:
     soundFumboV04() = delete;
 
     // Binds the catalogue to the running player (null: to none), forgetting
     // every sound and slot; its sounds are made at the next use.
     static void attach(rt::Player* player);
     static sound::Catalogue& catalogue();
-    static constexpr std::size_t size() { return soundCount_; }
+    static constexpr std::size_t size() {
+        return soundCount_;
+    }
 
-#define BOOK_SOUND(folder, key, name, file)                                   \
-    static constexpr sound::SoundMember<soundFumboV04> key{index_##key};      \
-    static void play##name() { catalogue().play(index_##key); }               \
+#define BOOK_SOUND(folder, key, name, file)                              \
+    static constexpr sound::SoundMember<soundFumboV04> key{index_##key}; \
+    static void play##name() {                                           \
+        catalogue().play(index_##key);                                   \
+    }                                                                    \
     static constexpr sound::Slot<soundFumboV04> stop##name{index_##key};
 #define SERIES_SOUND BOOK_SOUND
 #include "sound/soundFumboV04.def"

@@ -996,7 +996,8 @@ TEST(ArtworkLoad, TextSetMakesEightLanguageClips) {
         EXPECT_EQ(variant->stops, (std::set<int>{1, 2}));
         ASSERT_EQ(variant->placements.size(), 2u);
         EXPECT_EQ(variant->placements[1].text.lang, langs[k].first);
-        EXPECT_EQ(lib->text(langs[k].first, variant->placements[1].text.id), "two " + langs[k].first);
+        EXPECT_EQ(lib->text(langs[k].first, variant->placements[1].text.id),
+                  "two " + langs[k].first);
         EXPECT_TRUE(variant->placements[1].spans(2) && !variant->placements[1].spans(1));
     }
     // A text missing in one language is refused like any other text.
@@ -1019,7 +1020,8 @@ TEST(ArtworkLoad, TextTablesMayComeInParts) {
         loadLibrary(dir.path());
         ADD_FAILURE() << "an id given twice was taken";
     } catch (const ArtworkError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"a\" is given twice"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"a\" is given twice"), std::string::npos)
+            << e.what();
     }
 }
 

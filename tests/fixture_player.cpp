@@ -11,7 +11,7 @@ namespace {
 
 // Fumbo: a hotspot that speaks once per touch and comes back when his voice ends.
 class TestFumbo : public rt::MovieClip {
-public:
+  public:
     static rt::ClassNeeds needs() { return {{"eye"}, {"normal", "happy"}, 2}; }
 
     TestFumbo(rt::Player& p) : MovieClip(p) { addFrameScript(1, &TestFumbo::setup); }
@@ -22,7 +22,8 @@ public:
         trace(player().language());
         voice = std::make_shared<rt::Sound>(player(), "voice", "voice.mp3");
         addEventListener(rt::EventType::TouchBegin, this, &TestFumbo::onTouchTapFumbo);
-        player().application().addEventListener(rt::EventType::KeyDown, this, &TestFumbo::handleKeys);
+        player().application().addEventListener(rt::EventType::KeyDown, this,
+                                                &TestFumbo::handleKeys);
     }
 
     void onTouchTapFumbo(rt::Event&) {
@@ -35,7 +36,8 @@ public:
     void ecoutestopvoice(rt::Event&) {
         setVisible(true);
         gotoAndStop("happy");
-        channel->removeEventListener(rt::EventType::SoundComplete, this, &TestFumbo::ecoutestopvoice);
+        channel->removeEventListener(rt::EventType::SoundComplete, this,
+                                     &TestFumbo::ecoutestopvoice);
     }
 
     // The first press of the back key is cancelled; the second quits.
@@ -47,14 +49,14 @@ public:
         trace("back once");
     }
 
-private:
+  private:
     std::shared_ptr<rt::Sound> voice;
     std::shared_ptr<rt::SoundChannel> channel;
     bool quitClick = false;
 };
 
 class TestButton : public rt::MovieClip {
-public:
+  public:
     TestButton(rt::Player& p) : MovieClip(p) { addFrameScript(1, &TestButton::setup); }
     static rt::ClassNeeds needs() { return {{"face", "label"}, {}, 1}; }
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,12 +49,14 @@ double fileLengthMs(const std::string& rel) {
 // A player without artwork whose sounds come from the given asset root,
 // with both catalogues bound to it and its event log recorded.
 class BoundPlayer {
-public:
-    explicit BoundPlayer(fs::path assetRoot = kAssets,
-                         std::unique_ptr<rt::AudioDevice> audio = std::make_unique<audio::DurationAudio>())
+  public:
+    explicit BoundPlayer(fs::path assetRoot = kAssets, std::unique_ptr<rt::AudioDevice> audio =
+                                                           std::make_unique<audio::DurationAudio>())
         : player(std::make_shared<rt::Library>(), rt::ClassRegistry{}, options(assetRoot),
                  std::move(audio)) {
-        player.onLog = [this](double t, const std::string& line) { log.push_back(formatLine(t, line)); };
+        player.onLog = [this](double t, const std::string& line) {
+            log.push_back(formatLine(t, line));
+        };
         soundFumboV04::attach(&player);
         soundFumbo::attach(&player);
     }
@@ -68,7 +70,7 @@ public:
     rt::Player player;
     std::vector<std::string> log;
 
-private:
+  private:
     static rt::PlayerOptions options(const fs::path& root) {
         rt::PlayerOptions o;
         o.assetRoot = root;
@@ -96,7 +98,7 @@ struct Listener : rt::Object {
 };
 
 class SoundSlot : public testing::Test {
-protected:
+  protected:
     SoundSlot() { listener->player = &bound.player; }
     BoundPlayer bound;
     rt::Player& player = bound.player;
@@ -116,8 +118,9 @@ TEST_F(SoundSlot, OverlappingPlaybacksStopOnlyTheNewest) {
     EXPECT_TRUE(player.activeSounds()[0]->isPlaying());
     player.advanceTo(intro + 500);
     const long end = std::lround(intro);
-    EXPECT_EQ(bound.log, (std::vector<std::string>{"0 play intro", "100 play intro", "100 stop intro",
-                                                   std::to_string(end) + " end intro"}));
+    EXPECT_EQ(bound.log,
+              (std::vector<std::string>{"0 play intro", "100 play intro", "100 stop intro",
+                                        std::to_string(end) + " end intro"}));
     EXPECT_TRUE(player.activeSounds().empty());
 }
 
@@ -125,8 +128,8 @@ TEST_F(SoundSlot, CompletionReachesAHandlerOnceAtTheEnd) {
     listener->detach = false;  // even a handler left attached hears it once
     soundFumboV04::playintro();
     listener->listen();
-    EXPECT_TRUE(soundFumboV04::stopintro.hasEventListener(rt::EventType::SoundComplete, listener.get(),
-                                                          &Listener::ecoutestopintro));
+    EXPECT_TRUE(soundFumboV04::stopintro.hasEventListener(
+        rt::EventType::SoundComplete, listener.get(), &Listener::ecoutestopintro));
     player.advanceTo(intro - 1);
     EXPECT_TRUE(listener->heard.empty());
     player.advanceTo(3 * intro);
@@ -174,8 +177,9 @@ TEST_F(SoundSlot, CutPlaybacksRaiseNoCompletion) {
         EXPECT_TRUE(listener->heard.empty());
         EXPECT_FALSE(soundFumboV04::stopintro.isPlaying());
         const long at = std::lround(t0 + 200);
-        EXPECT_EQ(bound.log, (std::vector<std::string>{std::to_string(std::lround(t0)) + " play intro",
-                                                       std::to_string(at) + " " + c.logged}));
+        EXPECT_EQ(bound.log,
+                  (std::vector<std::string>{std::to_string(std::lround(t0)) + " play intro",
+                                            std::to_string(at) + " " + c.logged}));
     }
 }
 
@@ -198,8 +202,8 @@ TEST_F(SoundSlot, ASlotThatNeverHeldAPlaybackDoesNothing) {
     soundFumboV04::stopintro.removeEventListener(rt::EventType::SoundComplete, listener.get(),
                                                  &Listener::ecoutestopintro);
     EXPECT_EQ(soundFumboV04::stopintro.playback(), nullptr);
-    EXPECT_FALSE(soundFumboV04::stopintro.hasEventListener(rt::EventType::SoundComplete, listener.get(),
-                                                           &Listener::ecoutestopintro));
+    EXPECT_FALSE(soundFumboV04::stopintro.hasEventListener(
+        rt::EventType::SoundComplete, listener.get(), &Listener::ecoutestopintro));
     // A handler offered to the empty slot is not kept for a later playback.
     soundFumboV04::playintro();
     player.advanceTo(intro + 100);
@@ -217,16 +221,16 @@ TEST_F(SoundSlot, NamesOfPlayOperationsAndSlots) {
     soundFumbo::playquit();
     soundFumbo::stopquit.stop();
     EXPECT_TRUE(soundFumboV04::stopquit.isPlaying());
-    EXPECT_EQ(bound.log, (std::vector<std::string>{"0 play persoCredit", "0 stop persoCredit",
-                                                   "0 play quit", "0 play soundFumbo.quit",
-                                                   "0 stop soundFumbo.quit"}));
+    EXPECT_EQ(bound.log,
+              (std::vector<std::string>{"0 play persoCredit", "0 stop persoCredit", "0 play quit",
+                                        "0 play soundFumbo.quit", "0 stop soundFumbo.quit"}));
 }
 
 // ---------------------------------------------------------------------------
 
 // Records what a catalogue asks of its output.
 class RecordingAudio : public rt::AudioDevice {
-public:
+  public:
     explicit RecordingAudio(std::vector<fs::path>& loads) : loads_(&loads) {}
     int load(const fs::path& path) override {
         loads_->push_back(path);
@@ -238,7 +242,7 @@ public:
     void stopAll() override {}
     bool reportsEnds() const override { return false; }
 
-private:
+  private:
     std::vector<fs::path>* loads_;
 };
 
@@ -286,7 +290,8 @@ TEST(SoundCatalogue, KeysAndFiles) {
         {soundFumboV04::tremperBonus, "tremperBonus", "AS/soundAS/BONUS/BONUS03/tremper.mp3"},
         {soundFumboV04::tremper, "tremper", "AS/soundAS/HIST/HIST-4-05/tremper.mp3"},
         {soundFumboV04::persoCredit, "persoCredit", "AS/soundAS/MAIN/persoCredit.mp3"},
-        {soundFumboV04::rideauxImmobile, "rideauxImmobile", "AS/soundAS/HIST/HIST-4-01/rideauxImmobile.mp3"},
+        {soundFumboV04::rideauxImmobile, "rideauxImmobile",
+         "AS/soundAS/HIST/HIST-4-01/rideauxImmobile.mp3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.sound.key(), c.key);
@@ -310,7 +315,8 @@ TEST(SoundCatalogue, KeysAndFiles) {
 
     // A bound catalogue's sound reads its file under the player's asset root.
     BoundPlayer bound("/book", std::make_unique<rt::SilentAudio>());
-    EXPECT_EQ(soundFumboV04::tremperBonus->path(), fs::path("/book/AS/soundAS/BONUS/BONUS03/tremper.mp3"));
+    EXPECT_EQ(soundFumboV04::tremperBonus->path(),
+              fs::path("/book/AS/soundAS/BONUS/BONUS03/tremper.mp3"));
 }
 
 TEST(SoundFiles, EveryKeyHasAFileThatDecodes) {
@@ -338,7 +344,7 @@ TEST(SoundFiles, EveryKeyHasAFileThatDecodes) {
 
 // A folder of its own under the system's temporary folder, removed at the end.
 class TempAssets {
-public:
+  public:
     TempAssets() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         root_ = fs::temp_directory_path() /
@@ -358,7 +364,7 @@ public:
         std::ofstream(root_ / rel, std::ios::binary) << bytes;
     }
 
-private:
+  private:
     fs::path root_;
 };
 
@@ -407,7 +413,7 @@ TEST(SoundMissing, AnUnusableFilePlaysAsSilenceThatEndsOnTheNextTurn) {
 // The mixer on SDL's "disk" driver: real mixing on an audio thread, written
 // to a file instead of a sound card.
 class SoundMixer : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
         ::setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
@@ -523,8 +529,8 @@ TEST_F(SoundMixer, ThePlayerHearsTheSlotsThroughTheMixer) {
     EXPECT_EQ(listener->heard.size(), 1u);
     std::vector<std::string> lines;
     for (const auto& line : bound.log) lines.push_back(line.substr(line.find(' ') + 1));
-    EXPECT_EQ(lines, (std::vector<std::string>{"play onglets", "play intro", "play intro", "stop intro",
-                                               "end onglets", "end intro"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"play onglets", "play intro", "play intro",
+                                               "stop intro", "end onglets", "end intro"}));
 }
 
 }  // namespace

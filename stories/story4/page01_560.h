@@ -9,7 +9,7 @@
 #include "pages/page.h"
 
 class page01_560 : public Page {
-public:
+  public:
     explicit page01_560(rt::Player& player);
     static rt::ClassNeeds needs();
 
@@ -53,5 +53,5 @@ public:
     void onTouchTapACTlunePage01(rt::Event& e);
     void ecoutestopetoileFilante(rt::Event& e);
 
-private:
+  private:
 };

@@ -42,10 +42,9 @@ void writeAll(const fs::path& p, const std::string& bytes) {
 // A copy of the book's assets that a test may damage, gone with the test.
 // Folders not copied are linked to the book's own.
 class Scratch {
-public:
+  public:
     explicit Scratch(const std::string& name, const std::vector<std::string>& copied) {
-        root_ = fs::temp_directory_path() /
-                ("fumbo_" + name + "_" + std::to_string(::getpid()));
+        root_ = fs::temp_directory_path() / ("fumbo_" + name + "_" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
         for (const auto& entry : fs::directory_iterator(kAssets)) {
@@ -61,21 +60,22 @@ public:
     Scratch& operator=(const Scratch&) = delete;
     const fs::path& root() const { return root_; }
 
-private:
+  private:
     fs::path root_;
 };
 
 // New bytes in a file until the end of the scope.
 class Damage {
-public:
-    Damage(fs::path file, const std::string& bytes) : file_(std::move(file)), saved_(readAll(file_)) {
+  public:
+    Damage(fs::path file, const std::string& bytes)
+        : file_(std::move(file)), saved_(readAll(file_)) {
         writeAll(file_, bytes);
     }
     ~Damage() { writeAll(file_, saved_); }
     Damage(const Damage&) = delete;
     Damage& operator=(const Damage&) = delete;
 
-private:
+  private:
     fs::path file_;
     std::string saved_;
 };
@@ -198,13 +198,15 @@ TEST(BadArtwork, DamagedDrawingsAreRefusedByNameOrDrawn) {
             {"empty", ""},
             {"cut in half", good.substr(0, good.size() / 2)},
             {"not XML", "\x89PNG\r\n\x1a\n garbage"},
-            {"no size", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>"},
+            {"no size",
+             "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>"},
             {"zero size", sized("0", "0")},
             {"negative size", sized("-40", "40")},
             {"a billion pixels wide", sized("1000000000", "1000000000")},
             {"not a number", sized("wide", "tall")},
             {"ten megabytes", body.substr(0, body.find('>') + 1) + "<!--" +
-                                  std::string(10 << 20, 'x') + "-->" + body.substr(body.find('>') + 1)},
+                                  std::string(10 << 20, 'x') + "-->" +
+                                  body.substr(body.find('>') + 1)},
         };
         for (const auto& [how, bytes] : cases) {
             Damage d(file, bytes);
@@ -269,12 +271,14 @@ TEST(BadScripts, NonsenseEndsInAClearErrorNamingTheLine) {
         {"point with one coordinate", "tap 10,\n", host::ScriptError, "line 1"},
         {"tilt of words", "tilt a b c\n", host::ScriptError, "line 1"},
         {"expectation without its subject", "expect frame\n", host::ScriptError, "line 1"},
-        {"binary bytes", std::string("frames 1\n\x01\xff\xfe\x00zz\n", 16), host::ScriptError, "line 2"},
+        {"binary bytes", std::string("frames 1\n\x01\xff\xfe\x00zz\n", 16), host::ScriptError,
+         "line 2"},
         {"a megabyte line", std::string(1 << 20, 'a') + "\n", host::ScriptError, "line 1"},
         {"a wrong expectation", "expect label root nowhere\n", host::ExpectationFailed, "line 1"},
         {"only comments and blanks", "# nothing\n\n   \n", host::Passed, ""},
         {"carriage returns", "frames 1\r\nwait 10\r\n", host::Passed, ""},
-        {"a line of a vertical tab and a form feed", "frames 1\n\v\f\nframes 1\n", host::Passed, ""},
+        {"a line of a vertical tab and a form feed", "frames 1\n\v\f\nframes 1\n", host::Passed,
+         ""},
     };
     for (const ScriptCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -338,7 +342,8 @@ std::vector<std::string> hotspotsAfterSilence(const fs::path& assets) {
     auto record = [&] {
         for (const auto& t : monkey::targetsOnScreen(book.player().stage()))
             if (t->name().rfind("ACT", 0) == 0) seen.push_back(book.where() + " " + t->name());
-        if (!book.player().activeSounds().empty()) seen.push_back(book.where() + " never fell silent");
+        if (!book.player().activeSounds().empty())
+            seen.push_back(book.where() + " never fell silent");
     };
     // The menu's own hotspots first.
     book.tapHotspots();

@@ -37,7 +37,8 @@ const Planted kPlanted[] = {
     {"a timer that outlives the page",
      [](rt::Player& p, const std::shared_ptr<rt::MovieClip>&) {
          auto timer = std::make_shared<rt::Timer>(p, 1000, 0);
-         p.stage().addEventListener(rt::EventType::Activate, [timer](rt::Event&) { timer->start(); });
+         p.stage().addEventListener(rt::EventType::Activate,
+                                    [timer](rt::Event&) { timer->start(); });
      },
      "timers "},
     {"an accelerometer that outlives the page",

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <sstream>
 
@@ -27,7 +27,9 @@ std::string lower(std::string s) {
     return s;
 }
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 }  // namespace
 
@@ -134,7 +136,9 @@ std::vector<std::shared_ptr<rt::DisplayObject>> targetsOnScreen(rt::Stage& stage
 
 // --- the session ---
 
-std::filesystem::path BookSession::bookAssets() { return FUMBO_ASSET_DIR; }
+std::filesystem::path BookSession::bookAssets() {
+    return FUMBO_ASSET_DIR;
+}
 
 BookSession::BookSession(const SessionOptions& o) {
     const std::filesystem::path assets = o.assets.empty() ? bookAssets() : o.assets;
@@ -184,11 +188,14 @@ void BookSession::frames(long n) {
     }
 }
 
-bool BookSession::atMenu() const { return player_->root()->currentLabel() == map_.menuLabel; }
+bool BookSession::atMenu() const {
+    return player_->root()->currentLabel() == map_.menuLabel;
+}
 
 void BookSession::waitForMenu(long limit) {
     for (long n = 0; n < limit && !atMenu(); ++n) frames(1);
-    if (!atMenu()) throw Failure("the menu did not come after " + std::to_string(limit) + " frames");
+    if (!atMenu())
+        throw Failure("the menu did not come after " + std::to_string(limit) + " frames");
 }
 
 const Section* BookSession::currentSection() const {
@@ -215,8 +222,8 @@ std::shared_ptr<rt::MovieClip> BookSession::currentPage(const Section& s) const 
 
 std::string BookSession::where() const {
     const rt::MovieClip& r = *player_->root();
-    std::string at = r.currentLabel().empty() ? "frame " + std::to_string(r.currentFrame())
-                                               : r.currentLabel();
+    std::string at =
+        r.currentLabel().empty() ? "frame " + std::to_string(r.currentFrame()) : r.currentLabel();
     if (const Section* s = currentSection()) {
         auto clip = sectionClip(*s);
         at = s->title() + (s->story() ? " page " : " game ") + std::to_string(clip->currentFrame());
@@ -232,7 +239,9 @@ void BookSession::tapAt(rt::Point p) {
     frames(0);
 }
 
-void BookSession::tap(const rt::DisplayObject& obj) { tapAt(obj.getBounds(nullptr).centre()); }
+void BookSession::tap(const rt::DisplayObject& obj) {
+    tapAt(obj.getBounds(nullptr).centre());
+}
 
 std::shared_ptr<rt::DisplayObject> BookSession::find(const std::string& name) const {
     std::shared_ptr<rt::DisplayObject> found;
@@ -341,7 +350,8 @@ void BookSession::walkEveryScreen(const Census& baseline, long framesPerScreen,
             auto page = currentPage(s);
             if (s.story() && !page)
                 throw Failure(s.title() + " page " + std::to_string(n) + " has no page clip");
-            const std::string what = s.title() + (s.story() ? " page " : " game ") + std::to_string(n);
+            const std::string what =
+                s.title() + (s.story() ? " page " : " game ") + std::to_string(n);
             if (page) left.emplace_back(what, page);
             frames(framesPerScreen);
             if (play) play();

@@ -80,7 +80,7 @@ std::size_t residentBytes();
 std::size_t heapBytes();
 
 class BookSession {
-public:
+  public:
     explicit BookSession(const SessionOptions& options = {});
     ~BookSession();
     BookSession(const BookSession&) = delete;
@@ -131,7 +131,7 @@ public:
 
     Census census() const;
 
-private:
+  private:
     void checkFrame();
 
     std::shared_ptr<const rt::Library> library_;

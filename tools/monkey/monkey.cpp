@@ -24,7 +24,8 @@ std::string point(rt::Point p) {
 
 // Language codes the device may report: the book's eight and a few it has
 // no texts for.
-const char* const kLanguages[] = {"fr", "en", "de", "es", "it", "ja", "ko", "zh-CN", "pt", "en-GB", "FR"};
+const char* const kLanguages[] = {"fr", "en",    "de", "es",    "it", "ja",
+                                  "ko", "zh-CN", "pt", "en-GB", "FR"};
 
 }  // namespace
 
@@ -399,8 +400,8 @@ void Monkey::checkMenu() {
     ++report_.menuReturns;
     for (const auto& [what, obj] : leftBehind_)
         if (auto alive = obj.lock(); alive && !alive->stage())
-            fail(what + " left the stage but still lives (" + std::to_string(alive.use_count() - 1) +
-                 " holders)");
+            fail(what + " left the stage but still lives (" +
+                 std::to_string(alive.use_count() - 1) + " holders)");
     leftBehind_.clear();
     const Census c = s_.census();
     if (!baseline_) {
@@ -414,8 +415,7 @@ void Monkey::checkMenu() {
 
 MonkeyReport Monkey::run() {
     std::cerr << "monkey: seed " << o_.seed << ", " << o_.events
-              << " events (replay: monkey --seed " << o_.seed << " --events " << o_.events
-              << ")\n";
+              << " events (replay: monkey --seed " << o_.seed << " --events " << o_.events << ")\n";
     step(0);
     while (event_ < o_.events) {
         event_ += act();

@@ -36,19 +36,19 @@ struct MonkeyReport {
     double virtualMs = 0;
     long menuReturns = 0;
     long backPresses = 0;
-    long screensLeft = 0;  // screens (pages, games, dialogs) checked gone
+    long screensLeft = 0;                // screens (pages, games, dialogs) checked gone
     std::map<std::string, long> visits;  // arrivals per screen
     Census baseline;
 };
 
 class Monkey {
-public:
+  public:
     Monkey(BookSession& session, MonkeyOptions options);
     // The storm, then every page entered and paged through. Throws Failure
     // (with the seed, the event and the last actions) when a check fails.
     MonkeyReport run();
 
-private:
+  private:
     struct Finger {
         int id;
         rt::Point at;
@@ -83,7 +83,9 @@ private:
     rt::Point randomPoint();
     rt::Point targetOrRandom(double onTarget);
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+    double real(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng_);
+    }
     bool chance(double p) { return real(0, 1) < p; }
     void post(std::function<void()> ev, long& count);
     void note(std::string what);

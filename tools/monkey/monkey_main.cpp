@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
         std::vector<std::string> screens{book.map().menuLabel};
         for (const monkey::Section& s : book.map().sections)
             for (int n = 1; n <= s.frames; ++n)
-                screens.push_back(s.title() + (s.story() ? " page " : " game ") + std::to_string(n));
+                screens.push_back(s.title() + (s.story() ? " page " : " game ") +
+                                  std::to_string(n));
         int reached = 0;
         std::string missed;
         for (const auto& s : screens) {

@@ -25,7 +25,9 @@ bool number(const std::string& s, double& out) {
     return !s.empty() && *end == '\0' && out >= 0;
 }
 
-double mb(std::size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+double mb(std::size_t bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ int main(int argc, char** argv) {
         } else if (args[i] == "--assets" && hasValue) {
             session.assets = args[++i];
         } else {
-            std::cerr << "usage: soak [--rounds N] [--frames N] [--tolerance PERCENT] [--assets DIR]\n";
+            std::cerr
+                << "usage: soak [--rounds N] [--frames N] [--tolerance PERCENT] [--assets DIR]\n";
             return 2;
         }
     }
@@ -84,7 +87,8 @@ int main(int argc, char** argv) {
         }
         const std::size_t rssLast = monkey::residentBytes(), heapLast = monkey::heapBytes();
         const double growth = 100.0 * (double(rssLast) - double(rssFirst)) / double(rssFirst);
-        const double heapGrowth = 100.0 * (double(heapLast) - double(heapFirst)) / double(heapFirst);
+        const double heapGrowth =
+            100.0 * (double(heapLast) - double(heapFirst)) / double(heapFirst);
         std::cout << "soak: " << rounds * long(screens) << " visits in " << seconds()
                   << " s; resident " << mb(rssFirst) << " MB after round 1, " << mb(rssLast)
                   << " MB after round " << rounds << " (" << growth << " %); heap " << mb(heapFirst)

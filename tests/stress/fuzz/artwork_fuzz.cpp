@@ -25,7 +25,8 @@ namespace {
 // linked in, made at the first input.
 const fs::path& workFolder() {
     static const fs::path folder = [] {
-        const fs::path f = fs::temp_directory_path() / ("fumbo_fuzz_artwork_" + std::to_string(::getpid()));
+        const fs::path f =
+            fs::temp_directory_path() / ("fumbo_fuzz_artwork_" + std::to_string(::getpid()));
         std::error_code ec;
         fs::create_directories(f, ec);
         const fs::path fixture = fs::path(FIXTURE_DIR) / "artwork";

@@ -23,17 +23,27 @@ using json = nlohmann::json;
 // Class registry
 
 void ClassRegistry::add(const std::string& name, Factory f, ClassNeeds needs) {
-    classes_[name] = Entry{std::move(f), std::move(needs)};
+    classes_[name] = Supplied{std::move(f), std::move(needs)};
+}
+
+const ClassRegistry::Supplied* ClassRegistry::find(const std::string& name) const {
+    auto it = classes_.find(name);
+    if (it == classes_.end() && fallback_) {
+        std::optional<Supplied> s = fallback_(name);
+        if (!s) return nullptr;
+        it = classes_.emplace(name, std::move(*s)).first;
+    }
+    return it == classes_.end() ? nullptr : &it->second;
 }
 
 const ClassRegistry::Factory* ClassRegistry::factory(const std::string& name) const {
-    const auto it = classes_.find(name);
-    return it == classes_.end() ? nullptr : &it->second.factory;
+    const Supplied* s = find(name);
+    return s ? &s->factory : nullptr;
 }
 
 const ClassNeeds* ClassRegistry::needs(const std::string& name) const {
-    const auto it = classes_.find(name);
-    return it == classes_.end() ? nullptr : &it->second.needs;
+    const Supplied* s = find(name);
+    return s ? &s->needs : nullptr;
 }
 
 std::vector<std::string> ClassRegistry::names() const {
@@ -549,6 +559,7 @@ class ArtworkReader {
     SymbolDef readSymbol(const Ctx& c, const json& j);
     Pending readPlacement(const Ctx& c, const json& j);
     json expandTextSets(const Ctx& c, const json& children);
+    json expandTapAreas(const Ctx& c, const json& children);
     TextSpec readText(const Ctx& c, const json& j);
     std::shared_ptr<const DrawingAsset> drawing(const Ctx& c, const std::string& id);
     std::string tableName(const std::string& lang) const {
@@ -689,7 +700,7 @@ SymbolDef ArtworkReader::readSymbol(const Ctx& c, const json& j) {
     std::vector<Pending> pending;
     if (const json* given = field(j, "children")) {
         if (!given->is_array()) c.fail("\"children\" must be a list of placements");
-        const json expanded = expandTextSets(c, *given);
+        const json expanded = expandTapAreas(c, expandTextSets(c, *given));
         const json* v = &expanded;
         for (std::size_t i = 0; i < v->size(); ++i) {
             pending.push_back(readPlacement(c.in(childLabel((*v)[i], i)), (*v)[i]));
@@ -814,6 +825,47 @@ json ArtworkReader::expandTextSets(const Ctx& c, const json& children) {
             placement["symbol"] = symbol;
             out.push_back(std::move(placement));
         }
+    }
+    return out;
+}
+
+// A tap area is a box (x, y, w, h) in the coordinates of the symbol that
+// places it: a clip of its own holding one rectangle that takes touches and
+// draws nothing, at 1:1 scale, so it is neither rasterised nor stretched.
+json ArtworkReader::expandTapAreas(const Ctx& c, const json& children) {
+    json out = json::array();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const json& child = children[i];
+        const json* box = child.is_object() ? field(child, "tapArea") : nullptr;
+        if (!box) {
+            out.push_back(child);
+            continue;
+        }
+        const Ctx tc = c.in("child " + std::to_string(i + 1) + " (tap area)");
+        if (!box->is_array() || box->size() != 4)
+            tc.fail("\"tapArea\" must be [x, y, w, h], not " + shown(*box));
+        for (const char* k : {"x", "y", "scale", "scaleX", "scaleY", "rotation", "symbol"})
+            if (child.contains(k))
+                tc.fail("a tap area gives its place and size in \"tapArea\", not " + inQuotes(k));
+        const double x = number(tc, (*box)[0], "its x");
+        const double y = number(tc, (*box)[1], "its y");
+        const double w = number(tc, (*box)[2], "its width");
+        const double h = number(tc, (*box)[3], "its height");
+        if (!(w > 0) || !(h > 0)) tc.fail("a tap area needs a width and a height above 0");
+        const std::string symbol = c.symbol + "/tapArea" + std::to_string(i + 1);
+        const json def = {
+            {"children",
+             json::array(
+                 {{{"shape", {{"rect", {0, 0, w, h}}, {"fill", "#ffffff"}, {"fillAlpha", 0}}}}})}};
+        const Ctx gc{c.file, symbol, ""};
+        if (lib_.symbols.contains(symbol)) gc.fail("defined twice");
+        lib_.symbols.emplace(symbol, std::make_shared<const SymbolDef>(readSymbol(gc, def)));
+        json placement = child;
+        placement.erase("tapArea");
+        placement["symbol"] = symbol;
+        placement["x"] = x;
+        placement["y"] = y;
+        out.push_back(std::move(placement));
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,16 +43,26 @@ class ClassRegistry {
             name, [](Player& p) { return std::make_shared<T>(p); }, std::move(needs));
     }
     void add(const std::string& name, Factory f, ClassNeeds needs = {});
-    const Factory* factory(const std::string& name) const;
-    const ClassNeeds* needs(const std::string& name) const;
-    std::vector<std::string> names() const;
-
-  private:
-    struct Entry {
+    bool contains(const std::string& name) const { return classes_.contains(name); }
+    // Supplies a class that nobody added by name, the first time the name is
+    // asked for (by the artwork check or by a clip being made): it answers
+    // the class's factory and needs, or nothing.
+    struct Supplied {
         Factory factory;
         ClassNeeds needs;
     };
-    std::map<std::string, Entry> classes_;
+    using Fallback = std::function<std::optional<Supplied>(const std::string& name)>;
+    void setFallback(Fallback f) { fallback_ = std::move(f); }
+    const Factory* factory(const std::string& name) const;
+    const ClassNeeds* needs(const std::string& name) const;
+    // The classes added by name and those supplied so far.
+    std::vector<std::string> names() const;
+
+  private:
+    const Supplied* find(const std::string& name) const;
+    // Grows when the fallback supplies a class, hence mutable.
+    mutable std::map<std::string, Supplied> classes_;
+    Fallback fallback_;
 };
 
 // Reads every timeline file (*.json) of a folder into one library; drawings

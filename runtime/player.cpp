@@ -6,11 +6,6 @@
 
 namespace rt {
 
-namespace {
-// A touch that moved farther than this (stage pixels) is no tap.
-constexpr double kTapSlop = 24;
-}  // namespace
-
 void Application::exit() {
     player_->exit();
 }
@@ -261,7 +256,7 @@ void Player::touchBegin(int id, Point p) {
         touchEnd(id, p);  // a lost end: close the old touch first
     const bool primary = touches_.empty();
     DisplayObject* target = hitTest(p);
-    touches_.push_back({id, primary, p, p, target->weak_from_this(), false});
+    touches_.push_back({id, primary, p, p, target->weak_from_this()});
     if (primary) pointer_ = p;
     auto keep = target->weak_from_this().lock();
     if (inputMode_ == InputMode::TouchPoint)
@@ -277,7 +272,6 @@ void Player::touchMove(int id, Point p) {
     if (t == touches_.end()) return;
     t->last = p;
     const bool primary = t->primary;
-    if (std::hypot(p.x - t->start.x, p.y - t->start.y) > kTapSlop) t->dragged = true;
     if (auto d = touchDrags_.find(id); d != touchDrags_.end()) followDrag(d->second, p);
     if (primary) {
         pointer_ = p;
@@ -305,11 +299,15 @@ void Player::touchEnd(int id, Point p) {
     if (inputMode_ == InputMode::TouchPoint)
         dispatchInput(EventType::TouchEnd, target, p, id, touch.primary);
     if (touch.primary && target->stage()) dispatchInput(EventType::MouseUp, target, p, id, true);
-    // A tap: begin and end on the same object, without a drag.
+    // A tap: the touch began and ended on the same object, however far the
+    // finger slid between (a small child's press slides), dragging or not.
+    // What counts at the end is what lies under the finger.
     auto beginKeep = touch.beginTarget.lock();
     auto* begin = static_cast<DisplayObject*>(beginKeep.get());
-    if (!wasDragging && !touch.dragged && begin && begin->stage() && target->stage()) {
-        if (DisplayObject* common = commonAncestor(begin, target)) {
+    DisplayObject* under = wasDragging ? hitTest(p) : target;
+    auto keepUnder = under->weak_from_this().lock();
+    if (begin && begin->stage() && under->stage()) {
+        if (DisplayObject* common = commonAncestor(begin, under)) {
             auto keepCommon = common->weak_from_this().lock();
             if (inputMode_ == InputMode::TouchPoint)
                 dispatchInput(EventType::TouchTap, common, p, id, touch.primary);

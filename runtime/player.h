@@ -183,7 +183,6 @@ class Player {
         Point start;
         Point last;
         std::weak_ptr<Object> beginTarget;
-        bool dragged = false;
     };
     struct Drag {
         std::weak_ptr<DisplayObject> obj;

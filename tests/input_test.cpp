@@ -256,18 +256,58 @@ TEST_F(Touches, ASecondFingerRaisesTouchEventsOnly) {
                                  "mouseUp b 3 P", "touchTap b 3 P", "click b 3 P"}));
 }
 
-TEST_F(Touches, ADragIsNoTapButATremblingFingerIs) {
+TEST_F(Touches, ATapOrAClickDependsOnlyOnWhereThePressBeganAndEnded) {
+    // A small child's press slides: however far the finger or the mouse
+    // moves, a press that ends on the object it began on taps it, and one
+    // that ends on another object taps neither.
+    log.withMoves = false;
+    const struct {
+        double slide;  // px to the right, in five moves
+        double fromX;  // where the press begins (a spans x 0..100, b 100..200)
+        const char* endsOn;
+    } cases[] = {
+        {0, 20, "a"},  {20, 20, "a"}, {30, 20, "a"}, {60, 20, "a"},
+        {20, 90, "b"}, {30, 90, "b"}, {60, 90, "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.slide)) + " px from x " + std::to_string(int(c.fromX)));
+        const std::string end = c.endsOn;
+        const bool tap = end == "a";
+        const rt::Point from{c.fromX, 50}, to{c.fromX + c.slide, 50};
+
+        p.touchBegin(1, from);
+        for (int step = 1; step <= 5; ++step) p.touchMove(1, {from.x + c.slide * step / 5, 52});
+        p.touchEnd(1, to);
+        Lines touch{"touchBegin a 1 P", "mouseDown a 1 P", "touchEnd " + end + " 1 P",
+                    "mouseUp " + end + " 1 P"};
+        if (tap) touch.insert(touch.end(), {"touchTap a 1 P", "click a 1 P"});
+        Lines got = log.take();
+        // Ending on another object, the tap goes to what holds both (the
+        // stage), never to either object.
+        const auto notOnAOrB = [](const std::string& l) {
+            const std::string target = l.substr(l.find(' ') + 1, 2);
+            return target != "a " && target != "b ";
+        };
+        std::erase_if(got, notOnAOrB);
+        EXPECT_EQ(got, touch) << "by touch";
+
+        p.mouseDown(from);
+        for (int step = 1; step <= 5; ++step) p.mouseMove({from.x + c.slide * step / 5, 52});
+        p.mouseUp(to);
+        Lines mouse{"mouseDown a 0 P", "mouseUp " + end + " 0 P"};
+        if (tap) mouse.push_back("click a 0 P");
+        got = log.take();
+        std::erase_if(got, notOnAOrB);
+        EXPECT_EQ(got, mouse) << "by mouse";
+    }
+}
+
+TEST_F(Touches, ADragThatEndsOnTheObjectItStartedOnIsAlsoATapOfIt) {
     log.withMoves = false;
     p.touchBegin(1, {20, 50});
-    p.touchMove(1, {70, 50});
-    p.touchMove(1, {20, 50});  // back where it started, but it was a drag
-    p.touchEnd(1, {20, 50});
-    EXPECT_EQ(log.take(),
-              (Lines{"touchBegin a 1 P", "mouseDown a 1 P", "touchEnd a 1 P", "mouseUp a 1 P"}));
-
-    p.touchBegin(1, {20, 50});
-    p.touchMove(1, {26, 54});
-    p.touchEnd(1, {24, 47});
+    p.startTouchDrag(*a, 1);
+    p.touchMove(1, {300, 300});  // a goes along under the finger
+    p.touchEnd(1, {300, 300});
     EXPECT_EQ(log.take(), (Lines{"touchBegin a 1 P", "mouseDown a 1 P", "touchEnd a 1 P",
                                  "mouseUp a 1 P", "touchTap a 1 P", "click a 1 P"}));
 }

@@ -2,12 +2,18 @@
 
 #include "sound/soundFumboV04.h"
 
-void Page::setUpPage(std::initializer_list<const char*> textSets, bool touchPoints) {
+void Page::setUpPage(std::span<const char* const> textSets, bool touchPoints) {
     stop();
     if (touchPoints) player().setInputMode(rt::InputMode::TouchPoint);
     langueCourante = player().language();
     trace(langueCourante);
     for (const char* base : textSets) texts(base).choose(langueCourante);
+}
+
+void Page::useHotspots(std::span<const HotspotRow> rows) {
+    hotspots_.use(*this, rows,
+                  {[this](const HotspotRow& row) { hotspotTouched(row); },
+                   [this](const HotspotRow& row) { hotspotSoundEnded(row); }});
 }
 
 void Page::makeRewardTimer(double delayMs) {

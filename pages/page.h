@@ -4,12 +4,16 @@
 // states only its own clips, state, rules and constants.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "pages/hotspots.h"
 #include "pages/text_variants.h"
 #include "runtime/player.h"
 
@@ -22,11 +26,18 @@ class Page : public rt::MovieClip {
     // The reward timer, made at set-up and started by the trigger.
     std::shared_ptr<rt::Timer> timerStarWin;
 
+    // What every page's artwork holds besides its own tables.
+    static constexpr std::array<const char*, 3> kRewardClips{"starWin", "starWin2",
+                                                             "next_arrow_indication"};
+
   protected:
     // Set-up steps shared by every page: stop on frame 1, touch points
     // (unless the page keeps the shell's setting), the language code read
     // and traced, and each text variant set chosen by it.
-    void setUpPage(std::initializer_list<const char*> textSets, bool touchPoints = true);
+    void setUpPage(std::span<const char* const> textSets, bool touchPoints = true);
+    void setUpPage(std::initializer_list<const char*> textSets, bool touchPoints = true) {
+        setUpPage(std::span(textSets.begin(), textSets.size()), touchPoints);
+    }
     // A text variant set of this page, by its base name ("textePage01").
     TextVariants texts(const std::string& base) const { return TextVariants(*this, base); }
 
@@ -37,23 +48,37 @@ class Page : public rt::MovieClip {
         if (auto c = child<rt::DisplayObject>(name)) c->setVisible(shown);
     }
 
-    // --- hotspots ---
-    // The usual touch of a hotspot: hidden, an animation from frame 2 (when
-    // named), its sound played and done attached to that very playback.
+    // --- hotspots (see pages/hotspots.h) ---
+    // In the set-up step that hides the hotspots of later states: takes the
+    // page's table and hides its rows hidden at set-up.
+    void useHotspots(std::span<const HotspotRow> rows);
+    // The last set-up step: every row's touch-begin handler attached.
+    void attachHotspots() { hotspots_.attach(); }
+    // A row put in use and shown.
+    void showHotspot(std::string_view name) { hotspots_.show(name); }
+    // A row retired: hidden, and not shown again when its sound ends.
+    void hideHotspot(std::string_view name) { hotspots_.hide(name); }
+    void swapHotspot(std::string_view from, std::string_view to) { hotspots_.swap(from, to); }
+    bool hotspotInUse(std::string_view name) const { return hotspots_.inUse(name); }
+    // A page's own work after a row's usual touch (a touch area that starts
+    // the game), and at the end of a kMoreOnCompletion row's sound.
+    virtual void hotspotTouched(const HotspotRow&) {}
+    virtual void hotspotSoundEnded(const HotspotRow&) {}
+
+    // Hand-written hotspot pairs of pages not yet on the table: the usual
+    // touch, and the end of its sound.
     template <class P, class Slot>
     void touchHotspot(const char* hotspot, void (*play)(), const Slot& slot,
                       void (P::*done)(rt::Event&), const char* animation = nullptr) {
-        if (auto h = child<rt::DisplayObject>(hotspot)) h->setVisible(false);
+        setShown(hotspot, false);
         if (animation)
             if (auto a = clip(animation)) a->gotoAndPlay(2);
         play();
         slot.addEventListener(rt::EventType::SoundComplete, static_cast<P*>(this), done);
     }
-    // The end of a hotspot's sound: it is shown again and done detached
-    // through the slot (which acts on the newest playback).
     template <class P, class Slot>
     void hotspotBack(const char* hotspot, const Slot& slot, void (P::*done)(rt::Event&)) {
-        if (auto h = child<rt::DisplayObject>(hotspot)) h->setVisible(true);
+        setShown(hotspot, true);
         slot.removeEventListener(rt::EventType::SoundComplete, static_cast<P*>(this), done);
     }
 
@@ -90,4 +115,7 @@ class Page : public rt::MovieClip {
     static bool overlaps(const rt::DisplayObject& a, const rt::DisplayObject& b) {
         return a.hitTestObject(b);
     }
+
+  private:
+    Hotspots hotspots_;
 };

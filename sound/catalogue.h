@@ -83,6 +83,7 @@ class SoundMember {
     std::string_view key() const { return Cat::catalogue().entry(index_).key; }
     // The file, relative to the asset root.
     std::filesystem::path path() const { return Cat::catalogue().entry(index_).path(); }
+    constexpr std::size_t index() const { return index_; }
 
   private:
     std::size_t index_;

@@ -8,14 +8,18 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "pages/page.h"
+#include "sound/soundFumboV04.h"
 
 class page01_219 : public Page {
   public:
     explicit page01_219(rt::Player& player);
-    static rt::ClassNeeds needs();
+
+    static constexpr std::array<const char*, 1> kTextSets{"textePage01"};
 
     // One loose toy: its drop zone and the copy of it that lies in the box
     // once it is sorted (none for legoBleu, which only disappears).
@@ -45,6 +49,23 @@ class page01_219 : public Page {
         {"legoBleu", "zoneCartonBleu", nullptr},
     }};
 
+    // The happy Fumbo's hotspot comes in, in place of the surprised one's,
+    // once the page is solved.
+    static constexpr std::array<HotspotRow, 3> kHotspots{{
+        {.name = "ACTcartonPage01", .key = soundFumboV04::carton},
+        {.name = "ACTfumboPage01", .key = soundFumboV04::fumboEtonne},
+        {.name = "ACTfumbo2Page01",
+         .key = soundFumboV04::fumboContent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTfumboPage01"},
+    }};
+    // The toys and their sorted copies.
+    static void gameClips(std::vector<std::string>& clips);
+    // The other clips the page drives or tests.
+    static constexpr std::array<const char*, 8> kClips{
+        "zoneCartonJaune", "zoneCartonRouge", "zoneCartonBleu", "cartonJaune",
+        "cartonRouge",     "cartonBleu",      "fumboPage01",    "fondHistoire013"};
+
     // Sorted toys that solve the page, whatever their colours.
     static constexpr int kToysToSolve = 9;
     // Delay from the solving frame to the stars, in ms.
@@ -70,14 +91,6 @@ class page01_219 : public Page {
     void enterFrameCollision(rt::Event& e);
     void enterFrameArrowPage01(rt::Event& e);
     void timerStarWinComplete(rt::Event& e);
-
-    // --- hotspots ---
-    void onTouchTapACTcartonPage01(rt::Event& e);
-    void ecoutestopcarton(rt::Event& e);
-    void onTouchTapACTfumboPage01(rt::Event& e);
-    void ecoutestopfumboEtonne(rt::Event& e);
-    void onTouchTapACTfumbo2Page01(rt::Event& e);
-    void ecoutestopfumboContent(rt::Event& e);
 
   private:
     // The page is solved from the frame in which the count first reaches

@@ -1,0 +1,16 @@
+#include "stories/story1/story1.h"
+
+#include "pages/page_registry.h"
+#include "stories/story1/oiseauAnim_74.h"
+#include "stories/story1/page01_70.h"
+#include "stories/story1/page02_106.h"
+#include "stories/story1/page03_136.h"
+#include "stories/story1/rideauGauchePage01_89.h"
+
+void registerStory1(rt::ClassRegistry& classes) {
+    classes.add<page01_70>("page01_70");
+    classes.add<page02_106>("page02_106");
+    classes.add<page03_136>("page03_136");
+    classes.add<rideauGauchePage01_89>("rideauGauchePage01_89");
+    classes.add<oiseauAnim_74>("oiseauAnim_74");
+}

@@ -1,0 +1,20 @@
+#include "stories/story3/story3.h"
+
+#include "pages/page_registry.h"
+#include "stories/story3/basculeAnim_485.h"
+#include "stories/story3/bascule_484.h"
+#include "stories/story3/ecureuilPage02Anim_471.h"
+#include "stories/story3/fumboPage02Anim_465.h"
+#include "stories/story3/lapinPage02Anim_468.h"
+#include "stories/story3/page02_452.h"
+#include "stories/story3/page03_482.h"
+
+void registerStory3(rt::ClassRegistry& classes) {
+    classes.add<page02_452>("page02_452");
+    classes.add<page03_482>("page03_482");
+    classes.add<bascule_484>("bascule_484");
+    classes.add<basculeAnim_485>("basculeAnim_485");
+    classes.add<lapinPage02Anim_468>("lapinPage02Anim_468");
+    classes.add<ecureuilPage02Anim_471>("ecureuilPage02Anim_471");
+    classes.add<fumboPage02Anim_465>("fumboPage02Anim_465");
+}

@@ -20,7 +20,14 @@ const std::array<BonusPathGame::Handler, 6> BonusPathGame::kGoHandlers = {
     &BonusPathGame::onTouchTapgo04, &BonusPathGame::onTouchTapgo05, &BonusPathGame::onTouchTapgo06};
 
 BonusPathGame::BonusPathGame(rt::Player& player, const BonusGameRow& game)
-    : Page(player), game_(&game) {
+    : Page(player),
+      game_(&game),
+      arriverNames_{pageName(game.number, "ACTarriver01"), pageName(game.number, "ACTarriver02")},
+      arriverHotspots_{{{.name = arriverNames_[0].c_str(), .key = game.before},
+                        {.name = arriverNames_[1].c_str(),
+                         .key = game.after,
+                         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+                         .twinOf = arriverNames_[0].c_str()}}} {
     addFrameScript(1, &BonusPathGame::setUp);
 }
 
@@ -77,7 +84,7 @@ void BonusPathGame::setUp() {
     persoArriver = false;
     recompense = false;
     makeRewardTimer(game_->delayMs);
-    setShown(named("ACTarriver02"), false);
+    useHotspots(arriverHotspots_);
     if (auto perso = clip(named("perso"))) {
         placeAtStart(*perso);
         perso->setScale(1);
@@ -95,12 +102,7 @@ void BonusPathGame::setUp() {
         if (auto go = child<rt::DisplayObject>(goButton(other)))
             go->addEventListener(rt::EventType::TouchTap, this, kGoHandlers[other - 1]);
     }
-    if (auto a = child<rt::DisplayObject>(named("ACTarriver01")))
-        a->addEventListener(rt::EventType::TouchBegin, this,
-                            &BonusPathGame::onTouchTapACTarriver01);
-    if (auto a = child<rt::DisplayObject>(named("ACTarriver02")))
-        a->addEventListener(rt::EventType::TouchBegin, this,
-                            &BonusPathGame::onTouchTapACTarriver02);
+    attachHotspots();
 }
 
 // --- the character ---
@@ -133,7 +135,7 @@ void BonusPathGame::dropperso(rt::Event& e) {
         if (!lastOverlaps) continue;
         perso->setVisible(false);
         if (auto path = clip(chemin(k))) path->gotoAndPlay(2);
-        game_->playPath();
+        game_->playPath.play();
         if (game_->isRight(k)) persoArriver = true;
     }
     if (!lastOverlaps) placeAtStart(*perso);
@@ -159,8 +161,7 @@ void BonusPathGame::OnEnterFrameFinish(rt::Event&) {
 void BonusPathGame::timerStarWinComplete(rt::Event&) {
     recompense = true;
     sectionTexts().gotoAndStop(2);
-    setShown(named("ACTarriver02"), true);
-    setShown(named("ACTarriver01"), false);
+    swapHotspot(arriverNames_[0], arriverNames_[1]);
     if (auto s = clip("starWin")) s->gotoAndPlay(2);
     if (auto s = clip("starWin2")) s->gotoAndPlay(2);
     soundFumboV04::playstarWin();
@@ -182,8 +183,7 @@ void BonusPathGame::resetAll() {
     recompense = false;
     for (int k = 1; k <= game_->paths; ++k)
         if (auto path = clip(chemin(k))) path->gotoAndStop(1);
-    setShown(named("ACTarriver02"), false);
-    setShown(named("ACTarriver01"), true);
+    swapHotspot(arriverNames_[1], arriverNames_[0]);
     sectionTexts().gotoAndStop(1);
 }
 
@@ -215,40 +215,6 @@ void BonusPathGame::onTouchTapgo05(rt::Event&) {
 }
 void BonusPathGame::onTouchTapgo06(rt::Event&) {
     goToGame(6);
-}
-
-// --- the target's hotspots ---
-
-void BonusPathGame::onTouchTapACTarriver01(rt::Event&) {
-    touchHotspot(named("ACTarriver01").c_str(), game_->before.play, *game_->before.slot,
-                 &BonusPathGame::ecoutestopArriver01);
-}
-
-// The first hotspot comes back at its sound's end only while it is still
-// the one in use: a reward meanwhile has put the second in its place.
-void BonusPathGame::ecoutestopArriver01(rt::Event&) {
-    if (recompense)
-        game_->before.slot->removeEventListener(rt::EventType::SoundComplete, this,
-                                                &BonusPathGame::ecoutestopArriver01);
-    else
-        hotspotBack(named("ACTarriver01").c_str(), *game_->before.slot,
-                    &BonusPathGame::ecoutestopArriver01);
-}
-
-void BonusPathGame::onTouchTapACTarriver02(rt::Event&) {
-    touchHotspot(named("ACTarriver02").c_str(), game_->after.play, *game_->after.slot,
-                 &BonusPathGame::ecoutestopArriver02);
-}
-
-// Likewise the second comes back only while the reward stands (no reset
-// since it was touched).
-void BonusPathGame::ecoutestopArriver02(rt::Event&) {
-    if (recompense)
-        hotspotBack(named("ACTarriver02").c_str(), *game_->after.slot,
-                    &BonusPathGame::ecoutestopArriver02);
-    else
-        game_->after.slot->removeEventListener(rt::EventType::SoundComplete, this,
-                                               &BonusPathGame::ecoutestopArriver02);
 }
 
 // --- the ends of the runs ---

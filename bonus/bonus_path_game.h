@@ -18,12 +18,7 @@
 
 #include "pages/page.h"
 #include "sound/soundFumboV04.h"
-
-// A sound key as a hotspot uses it: its play operation and its playback slot.
-struct BonusSound {
-    void (*play)();
-    const sound::Slot<soundFumboV04>* slot;
-};
+#include "sound/sound_key.h"
 
 // One path clip of a game: its class and the frame E where its run ends.
 struct BonusPathRow {
@@ -40,10 +35,10 @@ struct BonusGameRow {
     rt::Point start;      // the character's start position
     double carriedScale;  // the character's scale while carried
     bool hitAreaChild;    // the drop tests ACTpersoPageNN; else the whole character
-    void (*playPath)();   // the sound of a run
+    sound::Key playPath;  // the sound of a run
     double delayMs;       // D: from the arrival seen to the reward
-    BonusSound before;    // the target's hotspot before the arrival
-    BonusSound after;     // and after it
+    sound::Key before;    // the target's hotspot before the arrival
+    sound::Key after;     // and after it
     std::array<BonusPathRow, 4> pathClips;
 
     bool isRight(int path) const { return path == rightPath; }
@@ -83,12 +78,6 @@ class BonusPathGame : public Page {
     void onTouchTapgo05(rt::Event& e);
     void onTouchTapgo06(rt::Event& e);
 
-    // --- the target's hotspots ---
-    void onTouchTapACTarriver01(rt::Event& e);
-    void ecoutestopArriver01(rt::Event& e);
-    void onTouchTapACTarriver02(rt::Event& e);
-    void ecoutestopArriver02(rt::Event& e);
-
     // --- the ends of the runs, called by the path clips at their frame E ---
     // A wrong run has ended: the character stands at its start again.
     void persoRetour();
@@ -116,4 +105,8 @@ class BonusPathGame : public Page {
     std::shared_ptr<rt::DisplayObject> hitArea() const;
 
     const BonusGameRow* game_;
+    // The target's two hotspots: the second, its twin, comes in with the
+    // reward and goes with a reset. Their names carry the game's number.
+    std::array<std::string, 2> arriverNames_;
+    std::array<HotspotRow, 2> arriverHotspots_;
 };

@@ -2,26 +2,27 @@
 
 #include "pages/text_variants.h"
 #include "sound/soundFumboV04.h"
+#include "sound/sound_key.h"
 
 // One of the four friends: tap area, voice, animation, inner clip, look flag.
 struct mainMenuClip_16::Friend {
     const char* area;
     void (mainMenuClip_16::*handler)(rt::Event&);
-    void (*voice)();
+    sound::Key voice;
     const char* animation;
     const char* inner;
     bool mainMenuClip_16::*silhouette;
 };
 
 const mainMenuClip_16::Friend mainMenuClip_16::kFriends[4] = {
-    {"ACTecureuil", &mainMenuClip_16::onContinueTapecureuil, &soundFumboV04::playecureuilNormal,
+    {"ACTecureuil", &mainMenuClip_16::onContinueTapecureuil, soundFumboV04::ecureuilNormal,
      "ecureuilAnim", "ecureuil", &mainMenuClip_16::silouhetteecureuil},
-    {"ACTlapin", &mainMenuClip_16::onContinueTaplapin, &soundFumboV04::playlapinNormal, "lapinAnim",
+    {"ACTlapin", &mainMenuClip_16::onContinueTaplapin, soundFumboV04::lapinNormal, "lapinAnim",
      "lapin", &mainMenuClip_16::silouhettelapin},
-    {"ACTcochon", &mainMenuClip_16::onContinueTapcochon, &soundFumboV04::playcochonNormal,
-     "cochonAnim", "cochon", &mainMenuClip_16::silouhettecochon},
-    {"ACTrenard", &mainMenuClip_16::onContinueTaprenard, &soundFumboV04::playrenardNormal,
-     "renardAnim", "renard", &mainMenuClip_16::silouhetterenard},
+    {"ACTcochon", &mainMenuClip_16::onContinueTapcochon, soundFumboV04::cochonNormal, "cochonAnim",
+     "cochon", &mainMenuClip_16::silouhettecochon},
+    {"ACTrenard", &mainMenuClip_16::onContinueTaprenard, soundFumboV04::renardNormal, "renardAnim",
+     "renard", &mainMenuClip_16::silouhetterenard},
 };
 
 mainMenuClip_16::mainMenuClip_16(rt::Player& player) : MovieClip(player) {
@@ -95,7 +96,7 @@ void mainMenuClip_16::onContinueTapFumbo(rt::Event&) {
 void mainMenuClip_16::tapFriend(const Friend& f) {
     soundFumboV04::stopintro.stop();
     secondTitre = true;
-    f.voice();
+    f.voice.play();
     auto amis = child("amis");
     auto anim = amis ? amis->child(f.animation) : nullptr;
     if (anim) anim->gotoAndPlay(2);

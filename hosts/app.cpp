@@ -100,6 +100,8 @@ std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config) {
         std::cerr << "fumbo: broken artwork: " << e.what() << "\n";
         return std::nullopt;
     }
+    for (const auto& w : rt::unusedTexts(*book.library))
+        std::cerr << "fumbo: warning: " << w << "\n";
     if (config.registerClasses) config.registerClasses(book.classes);
     const auto problems = rt::checkClasses(*book.library, book.classes);
     if (!problems.empty()) {

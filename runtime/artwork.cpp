@@ -1255,6 +1255,24 @@ std::shared_ptr<const Library> loadLibraryFile(const std::filesystem::path& file
     return reader.finish(file.string(), false);
 }
 
+std::vector<std::string> unusedTexts(const Library& lib) {
+    std::set<std::string> shown;
+    for (const auto& [name, def] : lib.symbols)
+        for (const Placement& p : def->placements)
+            if (p.kind == Placement::Kind::Text && !p.text.id.empty()) shown.insert(p.text.id);
+    std::map<std::string, std::vector<std::string>> unused;  // id -> languages
+    for (const auto& [lang, table] : lib.texts)
+        for (const auto& [id, text] : table)
+            if (!shown.contains(id)) unused[id].push_back(lang);
+    std::vector<std::string> out;
+    for (const auto& [id, langs] : unused) {
+        std::string line = "texts: " + id + " (";
+        for (std::size_t i = 0; i < langs.size(); ++i) line += (i ? ", " : "") + langs[i];
+        out.push_back(line + ") is shown by no text");
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 // Classes
 

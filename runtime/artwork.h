@@ -72,6 +72,11 @@ std::shared_ptr<const Library> loadLibrary(const std::filesystem::path& folder);
 // One timeline file and its drawings (a separately packaged asset).
 std::shared_ptr<const Library> loadLibraryFile(const std::filesystem::path& file);
 
+// Text ids of the text tables that no text of the artwork shows, one line
+// per id ("texts: s1p4.1 (en, fr, ...) is shown by no text"): a warning, as
+// such a text is dead weight or a misspelt id.
+std::vector<std::string> unusedTexts(const Library& lib);
+
 // Checks that every symbol bound to a registered class has what the class
 // needs; returns one message per missing child, label or frame.
 std::vector<std::string> checkClasses(const Library& lib, const ClassRegistry& classes);

@@ -404,6 +404,39 @@ TEST(ArtworkLoad, RefusesOversizedFileBeforeReading) {
     EXPECT_NE(message.find("is too large"), std::string::npos) << message;
 }
 
+TEST(ArtworkLoad, TapAreasAndTextsThatNoTextShows) {
+    TempDir dir("tapAreaTexts");
+    dir.write("page.json", page(R"({"Page": {"children": [
+        {"name": "ACTbox", "tapArea": [40, 60, 300, 120], "visible": false},
+        {"text": {"id": "shown", "w": 100, "h": 20}}]}})"));
+    dir.write("texts/en.json", R"({"shown": "Hello", "forgotten": "Nobody shows me"})");
+    dir.write("texts/fr.json", R"({"shown": "Bonjour", "forgotten": "Personne"})");
+    const auto lib = loadLibrary(dir.path());
+    EXPECT_EQ(unusedTexts(*lib),
+              std::vector<std::string>{"texts: forgotten (en, fr) is shown by no text"});
+    // The tap area is a clip of its own at its box's corner, holding one
+    // rectangle of the box's size at 1:1, which draws nothing.
+    const Placement& area = placementNamed(*lib->find("Page"), "ACTbox");
+    ASSERT_EQ(area.kind, Placement::Kind::Symbol);
+    ASSERT_FALSE(area.keys.empty());
+    EXPECT_EQ(area.keys.front().x, 40.0);
+    EXPECT_EQ(area.keys.front().y, 60.0);
+    EXPECT_EQ(area.keys.front().visible, false);
+    const SymbolDef* inner = lib->find(area.symbol);
+    ASSERT_TRUE(inner && inner->placements.size() == 1);
+    ASSERT_EQ(inner->placements[0].shape.size(), 1u);
+    const Shape::Command& rect = inner->placements[0].shape[0];
+    EXPECT_EQ(rect.box.width, 300);
+    EXPECT_EQ(rect.box.height, 120);
+    EXPECT_EQ(rect.fillAlpha, 0);
+    // A box of the wrong size, or a scale besides it, is refused.
+    dir.write("page.json", page(R"({"Page": {"children": [{"tapArea": [1, 2, 3]}]}})"));
+    EXPECT_NE(loadError(dir.path()).find("must be [x, y, w, h]"), std::string::npos);
+    dir.write("page.json",
+              page(R"({"Page": {"children": [{"tapArea": [1, 2, 3, 4], "scale": 2}]}})"));
+    EXPECT_NE(loadError(dir.path()).find("not \"scale\""), std::string::npos);
+}
+
 TEST(ArtworkLoad, SingleFileFaultsNameTheFile) {
     TempDir dir("single");
     const fs::path file = dir.write("Asset.json", R"({"symbols": {"Asset": {}}})");

@@ -6,10 +6,12 @@
 #include "stories/story3/ecureuilPage02Anim_471.h"
 #include "stories/story3/fumboPage02Anim_465.h"
 #include "stories/story3/lapinPage02Anim_468.h"
+#include "stories/story3/page01_424.h"
 #include "stories/story3/page02_452.h"
 #include "stories/story3/page03_482.h"
 
 void registerStory3(rt::ClassRegistry& classes) {
+    addPage<page01_424>(classes, "page01_424");
     classes.add<page02_452>("page02_452");
     classes.add<page03_482>("page03_482");
     classes.add<bascule_484>("bascule_484");

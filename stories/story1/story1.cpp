@@ -5,12 +5,18 @@
 #include "stories/story1/page01_70.h"
 #include "stories/story1/page02_106.h"
 #include "stories/story1/page03_136.h"
+#include "stories/story1/page04_164.h"
+#include "stories/story1/page05_185.h"
+#include "stories/story1/page06_201.h"
 #include "stories/story1/rideauGauchePage01_89.h"
 
 void registerStory1(rt::ClassRegistry& classes) {
     classes.add<page01_70>("page01_70");
     classes.add<page02_106>("page02_106");
     classes.add<page03_136>("page03_136");
+    addPage<page04_164>(classes, "page04_164");
+    addPage<page05_185>(classes, "page05_185");
+    addPage<page06_201>(classes, "page06_201");
     classes.add<rideauGauchePage01_89>("rideauGauchePage01_89");
     classes.add<oiseauAnim_74>("oiseauAnim_74");
 }

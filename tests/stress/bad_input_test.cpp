@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/scenario.h"
@@ -99,9 +101,22 @@ std::vector<std::pair<std::string, std::string>> damaged(const std::string& good
         out.emplace_back("byte " + std::to_string(at) + " replaced", bad);
     }
     const char* const huge[] = {"1e308", "-99999999999", "4294967297"};
+    // A number of the format: digits that begin a value (after ':', '[' or
+    // ','), not digits inside a name such as "page04_164".
+    auto number = [&](std::size_t from) {
+        for (std::size_t at = good.find_first_of("0123456789", from); at != std::string::npos;
+             at = good.find_first_of("0123456789", at + 1)) {
+            std::size_t before = at;
+            while (before > 0 && std::isspace(static_cast<unsigned char>(good[before - 1])))
+                --before;
+            if (before > 0 && std::string_view(":[,").find(good[before - 1]) != std::string::npos)
+                return at;
+        }
+        return std::string::npos;
+    };
     for (const char* h : huge) {
-        std::size_t at = good.find_first_of("0123456789", rng() % good.size());
-        if (at == std::string::npos) at = good.find_first_of("0123456789");
+        std::size_t at = number(rng() % good.size());
+        if (at == std::string::npos) at = number(0);
         if (at == std::string::npos) break;
         std::size_t end = at;
         while (end < good.size() && std::isdigit(static_cast<unsigned char>(good[end]))) ++end;
@@ -327,6 +342,8 @@ TEST(BadScripts, BookScenariosCutShortEndCleanly) {
 
 // What every hotspot of every screen looks like once its sounds have ended:
 // each tapped in turn, the book left to play until it falls silent.
+constexpr int kTimersSettleFrames = 90;  // 3 s at 30 frames per second
+
 std::vector<std::string> hotspotsAfterSilence(const fs::path& assets) {
     monkey::SessionOptions o;
     o.assets = assets;
@@ -337,7 +354,9 @@ std::vector<std::string> hotspotsAfterSilence(const fs::path& assets) {
     std::vector<std::string> seen;
     auto settle = [&] {
         for (int n = 0; n < 1800 && !book.player().activeSounds().empty(); ++n) book.frames(1);
-        book.frames(30);
+        // Then long enough for what a tap starts by timer (a reward 1333 ms
+        // after story 1 page 4's foot), however short the sounds were.
+        book.frames(kTimersSettleFrames);
     };
     auto record = [&] {
         for (const auto& t : monkey::targetsOnScreen(book.player().stage()))

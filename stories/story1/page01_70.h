@@ -6,12 +6,39 @@
 // pose, both texts move on and the dove flies its round.
 #pragma once
 
+#include <array>
+
 #include "pages/page.h"
+#include "sound/soundFumboV04.h"
 
 class page01_70 : public Page {
   public:
     explicit page01_70(rt::Player& player);
-    static rt::ClassNeeds needs();
+
+    static constexpr std::array<const char*, 2> kTextSets{"textePage01", "texte2Page01"};
+
+    // Fumbo only sends the dove (which coos itself). The open curtains'
+    // hotspot and the rope's come in, in place of the closed curtains', while
+    // the rope lies in the final zone; the two curtain hotspots share their
+    // sound, each coming back at the end of its own playback.
+    static constexpr std::array<HotspotRow, 4> kHotspots{{
+        {.name = "ACTfumboPage01", .animates = "oiseauAnim", .variation = hotspot::kNeverHidden},
+        {.name = "ACTrideauxPage01", .key = soundFumboV04::rideauxImmobile},
+        {.name = "ACTrideaux2Page01",
+         .key = soundFumboV04::rideauxImmobile,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTrideauxPage01"},
+        {.name = "ACTcordePage01",
+         .key = soundFumboV04::corde,
+         .variation = hotspot::kHiddenAtSetUp},
+    }};
+    // The other clips the page drives or tests; the hat's touch area has no
+    // handler and only takes the touches that land on the hat.
+    static constexpr std::array<const char*, 10> kClips{
+        "corde",          "zonePage01",         "zoneInteractionCorde",
+        "zoneFinalCorde", "rideauGauchePage01", "rideauDroitePage01",
+        "fumboPage01",    "oiseauAnim",         "ACTchapeauPage01",
+        "chapeauPage01"};
 
     // Delay of the reward after the rope first reaches the final zone.
     static constexpr double kRewardDelayMs = 2300;
@@ -34,16 +61,4 @@ class page01_70 : public Page {
     void enterFrameCollision(rt::Event& e);
     void enterFrameArrowPage01(rt::Event& e);
     void timerStarWinComplete(rt::Event& e);
-
-    // --- hotspots ---
-    void onTouchTapACTfumboPage01(rt::Event& e);
-    void onTouchTapACTrideauxPage01(rt::Event& e);
-    void ecoutestoprideauxImmobile(rt::Event& e);
-    void onTouchTapACTrideaux2Page01(rt::Event& e);
-    void ecoutestoprideauxImmobile2(rt::Event& e);
-    void onTouchTapACTcordePage01(rt::Event& e);
-    void ecoutestopcorde2(rt::Event& e);
-
-  private:
-    void onTouchBegin(const char* name, void (page01_70::*handler)(rt::Event&));
 };

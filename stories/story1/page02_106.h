@@ -4,84 +4,109 @@
 // a star, and 800 ms later it lies on the ground (a hotspot from then on)
 // while the next one sits in the hat. The fourth one out solves the page.
 //
-// The stage the page is in is not stored: it is which per-frame check, drag
-// handlers and stage-end handler are attached.
+// The stage the page is in is not stored: it is which stage's per-frame
+// check, drag handlers and stage-end handler are attached.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pages/page.h"
+#include "sound/soundFumboV04.h"
 
 class page02_106 : public Page {
   public:
     explicit page02_106(rt::Player& player);
-    static rt::ClassNeeds needs();
+
+    static constexpr std::array<const char*, 1> kTextSets{"textePage02"};
+
+    // The four stages, in their fixed order: the object in the hat, the
+    // trace of its flight, the hotspot of the object on the ground shown
+    // when the stage ends.
+    struct Stage {
+        const char* object;
+        const char* traceText;
+        const char* hotspot;
+    };
+    static constexpr std::array<Stage, 4> kStages{{
+        {"serpent01", "hit serpent", "ACTserpentPage02"},
+        {"bouteille01", "hit bouteille", "ACTbouteillePage02"},
+        {"epee01", "hit epee", "ACTepeePage02"},
+        {"lapin01Page02", "hit doudou", "ACTlapinPage02"},
+    }};
+    static void gameClips(std::vector<std::string>& clips);
+
+    // The objects on the ground are hotspots from the end of their stage;
+    // the happy Fumbo's hotspot comes in, in place of the surprised one's,
+    // when the page is solved.
+    static constexpr std::array<HotspotRow, 8> kHotspots{{
+        {.name = "ACTserpentPage02",
+         .animates = "objetTerre.serpent02",
+         .key = soundFumboV04::serpent,
+         .variation = hotspot::kHiddenAtSetUp},
+        {.name = "ACTbouteillePage02",
+         .animates = "objetTerre.bouteille02",
+         .key = soundFumboV04::bouteille,
+         .variation = hotspot::kHiddenAtSetUp},
+        {.name = "ACTepeePage02",
+         .animates = "objetTerre.epee02",
+         .key = soundFumboV04::epee,
+         .variation = hotspot::kHiddenAtSetUp},
+        {.name = "ACTlapinPage02",
+         .animates = "objetTerre.lapin02",
+         .key = soundFumboV04::lapinContent,
+         .variation = hotspot::kHiddenAtSetUp},
+        {.name = "ACTcordePage02", .animates = "corde", .key = soundFumboV04::corde},
+        {.name = "ACTfumbo01Page02",
+         .key = soundFumboV04::fumboEtonne,
+         .variation = hotspot::kTraceOnTouch,
+         .traceText = "touch fumbo01"},
+        {.name = "ACTfumbo02Page02",
+         .key = soundFumboV04::fumboContent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp | hotspot::kTraceOnTouch,
+         .traceText = "touch fumbo02",
+         .twinOf = "ACTfumbo01Page02"},
+        {.name = "ACTrideaux", .key = soundFumboV04::rideauxImmobile},
+    }};
+    // The other clips the page drives or tests.
+    static constexpr std::array<const char*, 5> kClips{"objetChapeau", "objetTerre", "objetAir",
+                                                       "zonePage02", "fumboPage02"};
 
     // From an object's flight to the end of its stage.
     static constexpr double kFlightMs = 800;
+    // The objects' track in the hat's coordinates: x -50, y from -500 to -50.
+    static constexpr rt::Rect kTrack{-50, -500, 1, 450};
+    // The colour of the track's rectangle drawn at set-up.
+    static constexpr unsigned kTrackColour = 0x864B5F;
 
     // Started once per stage; each start fires it once more.
     std::shared_ptr<rt::Timer> timerObjet;
-    // The objects' track in the hat's coordinates: x -50, y from -500 to -50.
+    // The objects' track.
     rt::Rect zone;
 
     void setUp();
 
-    // --- stage 1: the snake ---
-    void dragserpent01(rt::Event& e);
-    void dropserpent01(rt::Event& e);
-    void enterFrameCollisionserpent01(rt::Event& e);
-    void timerObjetSerpent(rt::Event& e);
-    // --- stage 2: the bottle ---
-    void dragbouteille01(rt::Event& e);
-    void dropbouteille01(rt::Event& e);
-    void enterFrameCollisionbouteille01(rt::Event& e);
-    void timerObjetbouteille(rt::Event& e);
-    // --- stage 3: the sword ---
-    void dragepee01(rt::Event& e);
-    void dropepee01(rt::Event& e);
-    void enterFrameCollisionepee01(rt::Event& e);
-    void timerObjetepee(rt::Event& e);
-    // --- stage 4: the cuddly rabbit, and the reward ---
-    void draglapin01Page02(rt::Event& e);
-    void droplapin01Page02(rt::Event& e);
-    void enterFrameCollisionlapin01Page02(rt::Event& e);
-    void timerObjetlapin01Page02(rt::Event& e);
-
-    // --- hotspots ---
-    void onTouchTapACTserpentPage02(rt::Event& e);
-    void ecoutestopserpent(rt::Event& e);
-    void onTouchTapACTbouteillePage02(rt::Event& e);
-    void ecoutestopbouteille(rt::Event& e);
-    void onTouchTapACTepeePage02(rt::Event& e);
-    void ecoutestopepee(rt::Event& e);
-    void onTouchTapACTlapinPage02(rt::Event& e);
-    void ecoutestoplapin(rt::Event& e);
-    void onTouchTapACTcordePage02(rt::Event& e);
-    void ecoutestopcorde(rt::Event& e);
-    void onTouchTapACTfumbo01Page02(rt::Event& e);
-    void ecoutestopfumbo01(rt::Event& e);
-    void onTouchTapACTfumbo02Page02(rt::Event& e);
-    void ecoutestopfumbo02(rt::Event& e);
-    void onTouchTapACTrideaux(rt::Event& e);
-    void ecoutestoprideauxImmobile(rt::Event& e);
+    // --- the stage in row S of kStages; one instantiation per stage, so
+    // that each attaches and detaches alone ---
+    template <std::size_t S>
+    void drag(rt::Event& e);
+    template <std::size_t S>
+    void drop(rt::Event& e);
+    template <std::size_t S>
+    void enterFrameCollision(rt::Event& e);
+    template <std::size_t S>
+    void timerObjetStageEnd(rt::Event& e);
 
   private:
-    using Handler = void (page02_106::*)(rt::Event&);
-
-    void onTouchBegin(const char* name, Handler handler);
-    // Attaches a stage's drag handlers to the hat and registers its check.
-    void openStage(Handler drag, Handler drop, Handler check);
-    // Detaches a finished stage's drag handlers from the hat.
-    void closeStage(Handler drag, Handler drop);
+    // Attaches the stage's drag handlers to the hat and registers its check.
+    template <std::size_t S>
+    void openStage();
     // The stage's object in the hat, found below the hat's current frame.
     std::shared_ptr<rt::DisplayObject> inHat(const char* object) const;
-    void dragInHat(const char* object, const rt::Event& e);
-    void dropInHat(const char* object, const rt::Event& e);
-    // The flight, once the object touches the zone above the hat.
-    void flight(const char* object, const char* traceText, Handler check, Handler stageEnd);
-    // The steps every stage end but the last shares, before the next stage.
-    void stageEnd(const char* hotspot, Handler stageEnd);
     void stepForward();
-    void playOnGround(const char* object);
+    // The last stage's end: the page solved, its reward at once.
+    void solved();
 };

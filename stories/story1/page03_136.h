@@ -4,14 +4,49 @@
 // halves, the rabbit is happy again, and the reward follows 800 ms later.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "pages/page.h"
+#include "sound/soundFumboV04.h"
 
 class page03_136 : public Page {
   public:
     explicit page03_136(rt::Player& player);
-    static rt::ClassNeeds needs();
+
+    static constexpr std::array<const char*, 1> kTextSets{"textePage03"};
+
+    // The rabbit's sad voice comes in with the rabbit in the box, the happy
+    // one in its place with the sawn box, as the sawn box's in place of the
+    // whole box's and the surprised Fumbo's in place of the laughing one's.
+    static constexpr std::array<HotspotRow, 10> kHotspots{{
+        {.name = "ACTfumbo01Page03", .key = soundFumboV04::fumboRire},
+        {.name = "ACTfumbo02Page03",
+         .key = soundFumboV04::fumboEtonne,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTfumbo01Page03"},
+        {.name = "ACTlapin01Page03",
+         .key = soundFumboV04::lapinTriste,
+         .variation = hotspot::kHiddenAtSetUp},
+        {.name = "ACTlapin02Page03",
+         .key = soundFumboV04::lapinContent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTlapin01Page03"},
+        {.name = "ACTsciePage03", .key = soundFumboV04::scie},
+        {.name = "ACTboiteNormal", .key = soundFumboV04::boite},
+        {.name = "ACTboiteCouperEnDeux",
+         .key = soundFumboV04::boite,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTboiteNormal"},
+        {.name = "ACTchapeauPage03", .key = soundFumboV04::chapeau},
+        {.name = "ACTcordePage03", .key = soundFumboV04::corde},
+        {.name = "ACTrideauPage03", .key = soundFumboV04::rideauxImmobile},
+    }};
+    // The other clips the page drives or tests; the saw area of the box is
+    // the game's control, live only while the rabbit is in the box.
+    static constexpr std::array<const char*, 7> kClips{
+        "lapin01Page03",  "zonePage03",  "boitePage03", "plancheCopeau",
+        "ACTboiteCouper", "fumboPage03", "bullePage03"};
 
     static constexpr double kRewardDelayMs = 800;
     static constexpr double kSawingMs = 2000;
@@ -38,28 +73,6 @@ class page03_136 : public Page {
     // --- success ---
     void enterFrameArrowPage03(rt::Event& e);
     void timerStarWinComplete(rt::Event& e);
-
-    // --- hotspots ---
-    void onTouchTapACTfumbo01Page03(rt::Event& e);
-    void ecoutestopfumboRire(rt::Event& e);
-    void onTouchTapACTfumbo02Page03(rt::Event& e);
-    void ecoutestopfumboEtonne(rt::Event& e);
-    void onTouchTapACTlapin01Page03(rt::Event& e);
-    void ecoutestoplapinTriste(rt::Event& e);
-    void onTouchTapACTlapin02Page03(rt::Event& e);
-    void ecoutestoplapinContent(rt::Event& e);
-    void onTouchTapACTsciePage03(rt::Event& e);
-    void ecoutestopscie(rt::Event& e);
-    void onTouchTapACTboiteNormal(rt::Event& e);
-    void ecoutestopboite(rt::Event& e);
-    void onTouchTapACTboiteCouperEnDeux(rt::Event& e);
-    void ecoutestopboite2(rt::Event& e);
-    void onTouchTapACTchapeauPage03(rt::Event& e);
-    void ecoutestopchapeau(rt::Event& e);
-    void onTouchTapACTcordePage03(rt::Event& e);
-    void ecoutestopcorde(rt::Event& e);
-    void onTouchTapACTrideauPage03(rt::Event& e);
-    void ecoutestoprideauxImmobile(rt::Event& e);
 
   private:
     // The box with the rabbit inside, once the box shows it.

@@ -11,9 +11,9 @@
 #include "stories/story1/rideauGauchePage01_89.h"
 
 void registerStory1(rt::ClassRegistry& classes) {
-    classes.add<page01_70>("page01_70");
-    classes.add<page02_106>("page02_106");
-    classes.add<page03_136>("page03_136");
+    addPage<page01_70>(classes, "page01_70");
+    addPage<page02_106>(classes, "page02_106");
+    addPage<page03_136>(classes, "page03_136");
     addPage<page04_164>(classes, "page04_164");
     addPage<page05_185>(classes, "page05_185");
     addPage<page06_201>(classes, "page06_201");

@@ -127,7 +127,18 @@ void ListenerTable::dispatch(Event& e, const Object* targetFilter) {
             snapshot.push_back(entry);
     if (snapshot.empty()) return;
     auto self = shared_from_this();
-    ++dispatching_;
+    // Counts this dispatch while it runs, however it ends: a handler that
+    // throws leaves the table out of dispatch, and compacted.
+    struct InDispatch {
+        ListenerTable& table;
+        explicit InDispatch(ListenerTable& t) : table(t) { ++table.dispatching_; }
+        ~InDispatch() {
+            --table.dispatching_;
+            table.compact();
+        }
+        InDispatch(const InDispatch&) = delete;
+        InDispatch& operator=(const InDispatch&) = delete;
+    } inDispatch(*this);
     for (const auto& entry : snapshot) {
         if (entry->removed) continue;
         // A listener added before its owner or target was held by a
@@ -154,8 +165,6 @@ void ListenerTable::dispatch(Event& e, const Object* targetFilter) {
         entry->fn(e);  // the snapshot keeps the entry alive even if it is removed
         e.currentTarget = previous;
     }
-    --dispatching_;
-    compact();
 }
 
 Object::~Object() {

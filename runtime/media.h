@@ -1,5 +1,5 @@
-// Timers, the accelerometer, sounds and the loader: the runtime objects that
-// report back through events.
+// Timers, the accelerometer and sounds: the runtime objects that report
+// back through events (and the loader, runtime/loader.h).
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 
 #include "runtime/display.h"
 #include "runtime/event.h"
+#include "runtime/loader.h"
 #include "runtime/movie_clip.h"
 
 namespace rt {
@@ -86,21 +87,6 @@ class SoundChannel : public Object {
     std::string key_;
     int voice_;
     bool playing_ = true;
-};
-
-// Loads a separately packaged artwork asset by base name, or a PNG image
-// from bytes; raises Complete when the content is in place, nothing on failure.
-class Loader : public Container {
-  public:
-    using Container::Container;
-    void load(const std::string& baseName);
-    void loadBytes(std::vector<unsigned char> png);
-    DisplayPtr content() const { return content_; }
-
-  private:
-    void finish(DisplayPtr content);
-    DisplayPtr content_;
-    int request_ = 0;
 };
 
 }  // namespace rt

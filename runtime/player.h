@@ -23,22 +23,9 @@
 #include "runtime/event.h"
 #include "runtime/media.h"
 #include "runtime/movie_clip.h"
+#include "runtime/stage.h"
 
 namespace rt {
-
-class Stage : public Container {
-  public:
-    Stage(Player& player, const StageDef& def) : Container(player), def_(def) { setName("stage"); }
-    int stageWidth() const { return def_.width; }
-    int stageHeight() const { return def_.height; }
-    double frameRate() const { return def_.fps; }
-    std::uint32_t background() const { return def_.background; }
-    // The stage always fits the window exactly, stretched in both directions.
-    enum class ScaleMode { ExactFit } scaleMode = ScaleMode::ExactFit;
-
-  private:
-    StageDef def_;
-};
 
 // The running application: key presses, deactivation and activation.
 class Application : public Object {

@@ -1,8 +1,58 @@
 #include "runtime/symbol.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rt {
+
+namespace {
+
+void applyKey(PlacedState& s, const Keyframe& k) {
+    if (k.x) s.x = *k.x;
+    if (k.y) s.y = *k.y;
+    if (k.scaleX) s.scaleX = *k.scaleX;
+    if (k.scaleY) s.scaleY = *k.scaleY;
+    if (k.rotation) s.rotation = *k.rotation;
+    if (k.alpha) s.alpha = *k.alpha;
+    if (k.visible) s.visible = *k.visible;
+}
+
+}  // namespace
+
+PlacedState stateAt(const Placement& p, int frame) {
+    PlacedState s;
+    std::size_t next = 0;
+    const Keyframe* last = nullptr;
+    // The first key counts even before it, so a child always has its own state.
+    while (next < p.keys.size() && (next == 0 || p.keys[next].frame <= frame)) {
+        last = &p.keys[next];
+        applyKey(s, *last);
+        ++next;
+    }
+    if (last && last->tween && next < p.keys.size() && frame > last->frame) {
+        const Keyframe& to = p.keys[next];
+        const double u = double(frame - last->frame) / double(to.frame - last->frame);
+        auto lerp = [u](double& v, const std::optional<double>& target) {
+            if (target) v += (*target - v) * u;
+        };
+        lerp(s.x, to.x);
+        lerp(s.y, to.y);
+        lerp(s.scaleX, to.scaleX);
+        lerp(s.scaleY, to.scaleY);
+        lerp(s.rotation, to.rotation);
+        lerp(s.alpha, to.alpha);
+    }
+    if (p.motion && frame >= p.motion->from && frame <= p.motion->to) {
+        const MotionPath& m = *p.motion;
+        const double t = m.to > m.from ? double(frame - m.from) / double(m.to - m.from) : 0.0;
+        double angle = 0;
+        const Point pos = m.at(std::clamp(t, 0.0, 1.0), &angle);
+        s.x = pos.x;
+        s.y = pos.y;
+        if (m.orient) s.rotation = angle;
+    }
+    return s;
+}
 
 Point MotionPath::at(double t, double* angleDeg) const {
     if (angleDeg) *angleDeg = 0;

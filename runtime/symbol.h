@@ -57,6 +57,14 @@ struct Placement {
     bool spans(int frame) const { return frame >= from && frame <= to; }
 };
 
+// The state of a placement at a frame: its keyframes applied in turn, a
+// tween interpolated towards the next key, a motion path followed.
+struct PlacedState {
+    double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
+    bool visible = true;
+};
+PlacedState stateAt(const Placement& p, int frame);
+
 struct SymbolDef {
     std::string name;
     std::string className;  // behaviour class bound to this symbol, or empty

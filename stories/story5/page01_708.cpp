@@ -8,18 +8,12 @@ page01_708::page01_708(rt::Player& player) : Page(player) {
     addFrameScript(1, &page01_708::setUp);
 }
 
-rt::ClassNeeds page01_708::needs() {
-    rt::ClassNeeds n;
+void page01_708::gameClips(std::vector<std::string>& clips) {
     for (const char* piece : kPieces) {
-        n.children.push_back(piece);
-        n.children.push_back(std::string(piece) + "Depart");
-        n.children.push_back(std::string(piece) + "Depart2");
+        clips.push_back(piece);
+        clips.push_back(std::string(piece) + "Depart");
+        clips.push_back(std::string(piece) + "Depart2");
     }
-    for (const char* name : {"fumboPage01", "starWin", "starWin2", "next_arrow_indication",
-                             "ACTtasClou", "ACTfumboPage01", "ACTmarteau", "ACTmarteau2"})
-        n.children.push_back(name);
-    for (const auto& name : TextVariants::names("textePage01")) n.children.push_back(name);
-    return n;
 }
 
 int page01_708::pieceIndex(const std::string& name) {
@@ -28,9 +22,9 @@ int page01_708::pieceIndex(const std::string& name) {
 }
 
 void page01_708::setUp() {
-    setUpPage({"textePage01"});
+    setUpPage(kTextSets);
 
-    if (auto h = clip("ACTmarteau2")) h->setVisible(false);
+    useHotspots(kHotspots);
     okPosPage01 = 0;
     dropShadowOffPage01 = rt::DropShadowFilter{0, 0, 0x000000, 0, 0, 0, 0};
 
@@ -50,14 +44,7 @@ void page01_708::setUp() {
 
     addEventListener(rt::EventType::EnterFrame, this, &page01_708::OnEnterFrameFinishPage01);
 
-    if (auto h = clip("ACTtasClou"))
-        h->addEventListener(rt::EventType::TouchBegin, this, &page01_708::onTouchTapACTtasClou);
-    if (auto h = clip("ACTfumboPage01"))
-        h->addEventListener(rt::EventType::TouchBegin, this, &page01_708::onTouchTapACTfumboPage01);
-    if (auto h = clip("ACTmarteau"))
-        h->addEventListener(rt::EventType::TouchBegin, this, &page01_708::onTouchTapACTmarteau);
-    if (auto h = clip("ACTmarteau2"))
-        h->addEventListener(rt::EventType::TouchBegin, this, &page01_708::onTouchTapACTmarteau2);
+    attachHotspots();
 }
 
 // --- the puzzle ---
@@ -103,55 +90,8 @@ void page01_708::OnEnterFrameFinishPage01(rt::Event&) {
     if (!solved()) return;
     trace("bravo");
     if (auto fumbo = clip("fumboPage01")) fumbo->gotoAndStop(2);
-    if (auto h = clip("ACTmarteau")) h->setVisible(false);
-    if (auto h = clip("ACTmarteau2")) h->setVisible(true);
+    swapHotspot("ACTmarteau", "ACTmarteau2");
     texts("textePage01").gotoAndStop(2);
     rewardCore({.traceIt = false});
     removeEventListener(rt::EventType::EnterFrame, this, &page01_708::OnEnterFrameFinishPage01);
-}
-
-// --- hotspots ---
-
-void page01_708::onTouchTapACTtasClou(rt::Event&) {
-    touchHotspot("ACTtasClou", &soundFumboV04::playclousTas, soundFumboV04::stopclousTas,
-                 &page01_708::ecoutestopclousTas);
-}
-
-void page01_708::ecoutestopclousTas(rt::Event&) {
-    hotspotBack("ACTtasClou", soundFumboV04::stopclousTas, &page01_708::ecoutestopclousTas);
-}
-
-void page01_708::onTouchTapACTfumboPage01(rt::Event&) {
-    touchHotspot("ACTfumboPage01", &soundFumboV04::playfumboNormal, soundFumboV04::stopfumboNormal,
-                 &page01_708::ecoutestopfumboNormal);
-}
-
-void page01_708::ecoutestopfumboNormal(rt::Event&) {
-    hotspotBack("ACTfumboPage01", soundFumboV04::stopfumboNormal,
-                &page01_708::ecoutestopfumboNormal);
-}
-
-void page01_708::onTouchTapACTmarteau(rt::Event&) {
-    touchHotspot("ACTmarteau", &soundFumboV04::playmarteau, soundFumboV04::stopmarteau,
-                 &page01_708::ecoutestopmarteau);
-}
-
-void page01_708::ecoutestopmarteau(rt::Event&) {
-    // The first hammer hotspot belongs to the puzzle's time: if its sound
-    // ends after the swap at success, it stays away rather than showing
-    // beside its twin.
-    if (solved())
-        soundFumboV04::stopmarteau.removeEventListener(rt::EventType::SoundComplete, this,
-                                                       &page01_708::ecoutestopmarteau);
-    else
-        hotspotBack("ACTmarteau", soundFumboV04::stopmarteau, &page01_708::ecoutestopmarteau);
-}
-
-void page01_708::onTouchTapACTmarteau2(rt::Event&) {
-    touchHotspot("ACTmarteau2", &soundFumboV04::playmarteau, soundFumboV04::stopmarteau,
-                 &page01_708::ecoutestopmarteau2);
-}
-
-void page01_708::ecoutestopmarteau2(rt::Event&) {
-    hotspotBack("ACTmarteau2", soundFumboV04::stopmarteau, &page01_708::ecoutestopmarteau2);
 }

@@ -6,26 +6,18 @@ page02_748::page02_748(rt::Player& player) : Page(player) {
     addFrameScript(1, &page02_748::setUp);
 }
 
-rt::ClassNeeds page02_748::needs() {
-    rt::ClassNeeds n;
-    for (const char* pot : kPots) n.children.push_back(pot);
-    for (const Required& r : kRequired) n.children.push_back(r.zone);
-    for (const char* name :
-         {"zone06Page02", "zone07Page02", "zone08Page02", "zone09Page02", "zone11Page02",
-          "fumboPage02", "starWin", "starWin2", "next_arrow_indication", "ACTfumboPage02",
-          "ACTplan", "bullePage02", "fondHistoire013"})
-        n.children.push_back(name);
-    for (const auto& name : TextVariants::names("textePage02")) n.children.push_back(name);
-    return n;
+void page02_748::gameClips(std::vector<std::string>& clips) {
+    for (const char* pot : kPots) clips.push_back(pot);
+    for (const Required& r : kRequired) clips.push_back(r.zone);
 }
 
 void page02_748::setUp() {
-    setUpPage({"textePage02"});
+    setUpPage(kTextSets);
 
     aMyPartsPage02.clear();
     for (const Required& r : kRequired) aMyPartsPage02.push_back(r.zone);
 
-    makeRewardTimer(500);
+    makeRewardTimer(kRewardDelayMs);
 
     if (auto pot = clip("potPage02Couleur01"))
         pot->addEventListener(rt::EventType::TouchTap, this,
@@ -51,10 +43,8 @@ void page02_748::setUp() {
 
     addEventListener(rt::EventType::EnterFrame, this, &page02_748::enterFrameArrowPage02);
 
-    if (auto h = clip("ACTfumboPage02"))
-        h->addEventListener(rt::EventType::TouchBegin, this, &page02_748::onTouchTapACTfumboPage02);
-    if (auto h = clip("ACTplan"))
-        h->addEventListener(rt::EventType::TouchBegin, this, &page02_748::onTouchTapACTplan);
+    useHotspots(kHotspots);
+    attachHotspots();
 }
 
 // --- pots and painting ---
@@ -127,25 +117,4 @@ void page02_748::enterFrameArrowPage02(rt::Event&) {
 
 void page02_748::timerStarWinComplete(rt::Event&) {
     rewardCore();
-}
-
-// --- hotspots ---
-
-void page02_748::onTouchTapACTfumboPage02(rt::Event&) {
-    touchHotspot("ACTfumboPage02", &soundFumboV04::playfumboContent,
-                 soundFumboV04::stopfumboContent, &page02_748::ecoutestopfumboContent);
-}
-
-void page02_748::ecoutestopfumboContent(rt::Event&) {
-    hotspotBack("ACTfumboPage02", soundFumboV04::stopfumboContent,
-                &page02_748::ecoutestopfumboContent);
-}
-
-void page02_748::onTouchTapACTplan(rt::Event&) {
-    touchHotspot("ACTplan", &soundFumboV04::playplan, soundFumboV04::stopplan,
-                 &page02_748::ecoutestopplan);
-}
-
-void page02_748::ecoutestopplan(rt::Event&) {
-    hotspotBack("ACTplan", soundFumboV04::stopplan, &page02_748::ecoutestopplan);
 }

@@ -11,11 +11,18 @@
 #include <vector>
 
 #include "pages/page.h"
+#include "sound/soundFumboV04.h"
 
 class page02_748 : public Page {
   public:
     explicit page02_748(rt::Player& player);
-    static rt::ClassNeeds needs();
+
+    static constexpr std::array<const char*, 1> kTextSets{"textePage02"};
+
+    static constexpr std::array<HotspotRow, 2> kHotspots{{
+        {.name = "ACTfumboPage02", .key = soundFumboV04::fumboContent},
+        {.name = "ACTplan", .key = soundFumboV04::plan},
+    }};
 
     // The pots, in the order of their colours.
     static constexpr std::array<const char*, 4> kPots{"potPage02Couleur01", "potPage02Couleur02",
@@ -24,6 +31,8 @@ class page02_748 : public Page {
     static constexpr std::array<std::uint32_t, 4> kColors{0xDCA1B7, 0x16B4C0, 0xEC4E04, 0x86CD11};
     static constexpr std::array<const char*, 4> kPickTraces{"pick rose", "pick bleu", "pick rouge",
                                                             "pick vert"};
+    // Delay from the right painting to the stars, in ms.
+    static constexpr double kRewardDelayMs = 500;
     // The chosen pot is drawn this much bigger.
     static constexpr double kChosenScale = 1.3;
 
@@ -39,6 +48,13 @@ class page02_748 : public Page {
                                                         {"zone04Page02", 0x16B4C0},
                                                         {"zone05Page02", 0x16B4C0},
                                                         {"zone10Page02", 0xDCA1B7}}};
+
+    // The pots and the paintable parts.
+    static void gameClips(std::vector<std::string>& clips);
+    // The zones that are never painted, and the other clips the page drives.
+    static constexpr std::array<const char*, 8> kClips{
+        "zone06Page02", "zone07Page02", "zone08Page02", "zone09Page02",
+        "zone11Page02", "fumboPage02",  "bullePage02",  "fondHistoire013"};
 
     // The paintable parts by instance name, filled at set-up.
     std::vector<std::string> aMyPartsPage02;
@@ -61,12 +77,6 @@ class page02_748 : public Page {
     void onTouchshapePage02Couleur04(rt::Event& e);
     void enterFrameArrowPage02(rt::Event& e);
     void timerStarWinComplete(rt::Event& e);
-
-    // --- hotspots ---
-    void onTouchTapACTfumboPage02(rt::Event& e);
-    void ecoutestopfumboContent(rt::Event& e);
-    void onTouchTapACTplan(rt::Event& e);
-    void ecoutestopplan(rt::Event& e);
 
   private:
     using Handler = void (page02_748::*)(rt::Event&);

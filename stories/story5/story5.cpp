@@ -8,8 +8,8 @@
 #include "stories/story5/page05_822.h"
 
 void registerStory5(rt::ClassRegistry& classes) {
-    classes.add<page01_708>("page01_708");
-    classes.add<page02_748>("page02_748");
+    addPage<page01_708>(classes, "page01_708");
+    addPage<page02_748>(classes, "page02_748");
     addPage<page03_777>(classes, "page03_777");
     addPage<page04_798>(classes, "page04_798");
     addPage<page05_822>(classes, "page05_822");

@@ -650,6 +650,42 @@ int unknownGlyphs(const std::string& text, const rt::TextFormat& f, const std::s
     return pango_layout_get_unknown_glyphs_count(layout.get());
 }
 
+bool TextFit::fits() const {
+    if (unknownGlyphs > 0) return false;
+    for (const Line& l : lines)
+        if (l.overflow > 0) return false;
+    return true;
+}
+
+TextFit fitText(const std::string& text, const rt::TextFormat& f, const std::string& lang,
+                double width, double height) {
+    TextFit fit;
+    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    Context cr(cairo_create(s.get()));
+    // Laid out as drawText lays it out: inside the gutter, from its corner.
+    auto layout = layoutText(cr.get(), text, f, lang, width - 2 * kGutter);
+    fit.unknownGlyphs = pango_layout_get_unknown_glyphs_count(layout.get());
+    std::unique_ptr<PangoLayoutIter, decltype(&pango_layout_iter_free)> iter(
+        pango_layout_get_iter(layout.get()), &pango_layout_iter_free);
+    PangoLayoutIter* it = iter.get();
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle ink, logical;
+        pango_layout_iter_get_line_extents(it, &ink, &logical);
+        TextFit::Line l;
+        l.text = text.substr(std::size_t(line->start_index), std::size_t(line->length));
+        const double left = kGutter + double(ink.x) / PANGO_SCALE;
+        const double top = kGutter + double(ink.y) / PANGO_SCALE;
+        const double right = left + double(ink.width) / PANGO_SCALE;
+        l.bottom = top + double(ink.height) / PANGO_SCALE;
+        // A line without ink (an empty line) cannot be cut.
+        if (ink.width > 0 && ink.height > 0)
+            l.overflow = std::max({0.0, -left, -top, right - width, l.bottom - height});
+        fit.lines.push_back(std::move(l));
+    } while (pango_layout_iter_next_line(it));
+    return fit;
+}
+
 }  // namespace render
 
 // For the leak checker of sanitizer builds: fontconfig holds the patterns

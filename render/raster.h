@@ -131,4 +131,20 @@ std::string fontFamilies(const rt::TextFormat& format, const std::string& langua
 int unknownGlyphs(const std::string& text, const rt::TextFormat& format,
                   const std::string& language, double width);
 
+// How a text lies in its box when drawn: each line as laid out, with what
+// of its ink falls outside the box (0 when the line shows whole), and the
+// glyphs no face can draw.
+struct TextFit {
+    struct Line {
+        std::string text;
+        double bottom = 0;    // ink's lowest point, in box coordinates
+        double overflow = 0;  // px of ink beyond the box's edges (most of the four sides)
+    };
+    std::vector<Line> lines;
+    int unknownGlyphs = 0;
+    bool fits() const;
+};
+TextFit fitText(const std::string& text, const rt::TextFormat& format, const std::string& language,
+                double width, double height);
+
 }  // namespace render

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "audio/duration_audio.h"
 #include "audio/mp3.h"
@@ -33,6 +39,36 @@ struct OwnMixerCall {
     OwnMixerCall& operator=(const OwnMixerCall&) = delete;
 };
 
+// Keeps what the sound system's libraries write to standard error while a
+// device is opened (a machine without a sound card makes them write a
+// dozen lines); the book says in one line of its own why it plays silently.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+#if defined(__unix__)
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+#endif
+    }
+    ~QuietStandardError() {
+#if defined(__unix__)
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+#endif
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::open(Settings settings, std::string* error) {
@@ -41,6 +77,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(Settings settings, std::string* err
         return nullptr;
     };
     if (openDevice.load()) return fail("a sound output is open already");
+    QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return fail(SDL_GetError());
     // No format changes allowed: SDL converts for the device, so the mixer
     // runs at exactly the rate and layout the sounds are decoded to.

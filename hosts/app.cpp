@@ -30,7 +30,12 @@ std::string usage() {
            "  --fullscreen              fill the screen\n"
            "  --quiet                   no trace lines on standard error\n"
            "  --help                    this text\n"
-           "In the window: Escape or Backspace is the back key.\n";
+           "In the window:\n"
+           "  Escape or Backspace        the back key (a second press, or yes, quits)\n"
+           "  arrow keys                 tilt the device: left x = -0.5, right x = +0.5,\n"
+           "                             up y = -0.5, down y = +0.5; released, 0\n"
+           "  a story's previous button  on its first page, leads back to the menu\n"
+           "  a story's next button      on its last page, leads back to the menu\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args) {

@@ -469,7 +469,6 @@ void revealMask(benchmark::State& state, Results& out, int circles) {
         snap.renderer().flatten(scene.player->stage(), kWidth, kHeight);
         updates.push_back(msSince(t0));
         snap.renderer().compose();
-        SDL_RenderFlush(snap.sdl());
         times.push_back(msSince(t0));
     }
     const double median = percentile(times, 0.5), update = percentile(updates, 0.5);

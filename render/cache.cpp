@@ -94,6 +94,20 @@ void RasterCache::evictLocked() {
     }
 }
 
+std::uint64_t RasterCache::mark() const {
+    std::lock_guard lock(mutex_);
+    return clock_;
+}
+
+void RasterCache::releaseUnusedSince(std::uint64_t mark) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const auto& e) {
+        if (e.second.lastUse > mark) return false;
+        bytes_ -= e.second.raster->bytes();
+        return true;
+    });
+}
+
 std::size_t RasterCache::bytes() const {
     std::lock_guard lock(mutex_);
     return bytes_;

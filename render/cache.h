@@ -16,7 +16,9 @@ namespace render {
 
 class RasterCache {
   public:
-    explicit RasterCache(std::size_t budgetBytes = std::size_t(512) << 20) : budget_(budgetBytes) {}
+    // The default budget holds the screen shown and those either side of it.
+    static constexpr std::size_t kDefaultBudget = std::size_t(96) << 20;
+    explicit RasterCache(std::size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
 
     // The raster of a key if it is drawn.
     std::shared_ptr<const Raster> find(std::uint64_t key);
@@ -35,7 +37,13 @@ class RasterCache {
     std::shared_ptr<const Raster> drawingShape(
         const std::shared_ptr<const rt::DrawingAsset>& asset);
 
+    // A point in the use of the rasters, and letting go of every raster
+    // not used since (after a resize, the looks of the old size).
+    std::uint64_t mark() const;
+    void releaseUnusedSince(std::uint64_t mark);
+
     std::size_t bytes() const;
+    std::size_t budget() const { return budget_; }
     std::size_t count() const;
     // Number of looks drawn since the start (by any thread).
     std::size_t drawn() const;

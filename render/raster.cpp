@@ -73,19 +73,41 @@ void fitScale(double w, double h, double& sx, double& sy) {
     if (h * sy > kMaxSide) sy = kMaxSide / h;
 }
 
-// A raster for the local rectangle box at scale (sx, sy), with pad pixels
-// around it; the context maps object coordinates to its pixels.
-Raster rasterFor(rt::Rect box, double sx, double sy, int pad) {
-    fitScale(box.width, box.height, sx, sy);
-    const double px0 = std::floor(box.x * sx) - pad, py0 = std::floor(box.y * sy) - pad;
-    const double px1 = std::ceil(box.right() * sx) + pad, py1 = std::ceil(box.bottom() * sy) + pad;
-    return blank(int(px1 - px0), int(py1 - py0), px0 / sx, py0 / sy, sx, sy);
+// A raster for the local rectangle box as the look draws it (at its scale,
+// or turned), with pad pixels around it; the context maps object
+// coordinates to its pixels.
+Raster rasterFor(rt::Rect box, const Look& look, int pad) {
+    if (!look.turn) {
+        double sx = look.scaleX, sy = look.scaleY;
+        fitScale(box.width, box.height, sx, sy);
+        const double px0 = std::floor(box.x * sx) - pad, py0 = std::floor(box.y * sy) - pad;
+        const double px1 = std::ceil(box.right() * sx) + pad,
+                     py1 = std::ceil(box.bottom() * sy) + pad;
+        return blank(int(px1 - px0), int(py1 - py0), px0 / sx, py0 / sy, sx, sy);
+    }
+    rt::Matrix m = *look.turn;
+    m.tx = m.ty = 0;
+    rt::Rect b = m.apply(box);
+    const double fit = std::min({1.0, kMaxSide / std::max(1.0, b.width), kMaxSide / std::max(1.0, b.height)});
+    if (fit < 1) {
+        m = rt::Matrix{fit, 0, 0, fit, 0, 0} * m;
+        b = m.apply(box);
+    }
+    const double px0 = std::floor(b.x) - pad, py0 = std::floor(b.y) - pad;
+    const double px1 = std::ceil(b.right()) + pad, py1 = std::ceil(b.bottom()) + pad;
+    Raster r = blank(int(px1 - px0), int(py1 - py0), 0, 0, std::hypot(m.a, m.b),
+                     std::hypot(m.c, m.d));
+    m.tx = -px0;
+    m.ty = -py0;
+    r.turned = m;
+    return r;
 }
 
 Context contextFor(Raster& r, cairo_surface_t* s) {
     Context cr(cairo_create(s));
-    cairo_scale(cr.get(), r.scaleX, r.scaleY);
-    cairo_translate(cr.get(), -r.originX, -r.originY);
+    const rt::Matrix m = r.toPixels();
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_set_matrix(cr.get(), &cm);
     return cr;
 }
 
@@ -148,7 +170,7 @@ Raster drawShape(const Look& look) {
         }
     }
     if (!bb.any()) return {};
-    Raster r = rasterFor(bb.rect(), look.scaleX, look.scaleY, 1);
+    Raster r = rasterFor(bb.rect(), look, 1);
     Surface s = surfaceOf(r);
     Context cr = contextFor(r, s.get());
     cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
@@ -182,7 +204,7 @@ Raster drawDrawing(const Look& look) {
         if (error) g_error_free(error);
         return {};
     }
-    Raster r = rasterFor({0, 0, a.width, a.height}, look.scaleX, look.scaleY, 0);
+    Raster r = rasterFor({0, 0, a.width, a.height}, look, 0);
     Surface s = surfaceOf(r);
     Context cr = contextFor(r, s.get());
     const RsvgRectangle viewport{0, 0, a.width, a.height};
@@ -253,7 +275,7 @@ constexpr double kGutter = 2;
 
 Raster drawText(const Look& look) {
     if (look.width <= 0 || look.height <= 0) return {};
-    Raster r = rasterFor({0, 0, look.width, look.height}, look.scaleX, look.scaleY, 0);
+    Raster r = rasterFor({0, 0, look.width, look.height}, look, 0);
     if (look.text.empty()) return r;
     Surface s = surfaceOf(r);
     // Laid out unscaled, so that a text shaped at one scale wraps and
@@ -292,7 +314,7 @@ Raster drawBitmap(const Look& look) {
     if (cairo_surface_status(img.get()) != CAIRO_STATUS_SUCCESS) return {};
     const int w = cairo_image_surface_get_width(img.get());
     const int h = cairo_image_surface_get_height(img.get());
-    Raster r = rasterFor({0, 0, double(w), double(h)}, look.scaleX, look.scaleY, 0);
+    Raster r = rasterFor({0, 0, double(w), double(h)}, look, 0);
     Surface s = surfaceOf(r);
     Context cr = contextFor(r, s.get());
     cairo_set_source_surface(cr.get(), img.get(), 0, 0);
@@ -359,6 +381,11 @@ void Tiles::classify(const std::uint32_t* px, int stride, int ax, int ay, int aw
 }
 
 // --- Raster ---
+
+rt::Matrix Raster::toPixels() const {
+    if (turned) return *turned;
+    return {scaleX, 0, 0, scaleY, -originX * scaleX, -originY * scaleY};
+}
 
 int Raster::alphaAt(rt::Point p) const {
     const double fx = (p.x - originX) * scaleX, fy = (p.y - originY) * scaleY;
@@ -500,7 +527,8 @@ Look lookOfLeaf(const rt::DisplayObject& o) {
 }
 
 std::uint64_t lookKey(std::uint64_t content, const rt::ColorTransform& ct,
-                      const std::vector<rt::DropShadowFilter>& filters, double sx, double sy) {
+                      const std::vector<rt::DropShadowFilter>& filters, double sx, double sy,
+                      const rt::Matrix* turn, double opacity) {
     KeyHash k;
     k.add(content);
     if (!ct.isIdentity()) {
@@ -524,7 +552,55 @@ std::uint64_t lookKey(std::uint64_t content, const rt::ColorTransform& ct,
     }
     k.add(sx);
     k.add(sy);
+    if (turn) {
+        k.add(std::uint64_t(5));
+        k.add(turn->a);
+        k.add(turn->b);
+        k.add(turn->c);
+        k.add(turn->d);
+    }
+    if (opacity != 1) {
+        k.add(std::uint64_t(6));
+        k.add(opacity);
+    }
     return k.value();
+}
+
+bool commandShows(const rt::Shape::Command& c) {
+    return (c.filled && c.fillAlpha >= kVisibleAlpha) || c.strokeWidth > 0;
+}
+
+LeafPlan planLeaf(std::uint64_t content, const rt::Matrix& m, const rt::ColorTransform& ct,
+                  double alpha, const std::vector<rt::DropShadowFilter>& filters, bool steady,
+                  bool bake) {
+    LeafPlan plan;
+    if (!content) return plan;
+    const double ox = std::hypot(m.a, m.b), oy = std::hypot(m.c, m.d);
+    plan.sx = rasterScale(ox, steady);
+    plan.sy = rasterScale(oy, steady);
+    if (!(plan.sx > 0 && plan.sy > 0)) return plan;
+    const SplitColor split = splitColor(ct);
+    plan.pixels = split.pixels;
+    plan.alpha = split.alpha * alpha;
+    if (steady && bake) {
+        // Turned or mirrored: the turn to 1/4096, as the scale.
+        auto q = [](double v) { return std::round(v * 4096) / 4096; };
+        const rt::Matrix t{q(m.a), q(m.b), q(m.c), q(m.d), 0, 0};
+        const bool turned = t.b != 0 || t.c != 0 || t.a < 0 || t.d < 0;
+        // Drop shadows keep their direction on screen: drawn unturned.
+        if (turned && filters.empty() && std::abs(t.a * t.d - t.b * t.c) > 1e-6 &&
+            std::max(ox, oy) <= 8)
+            plan.turn = t;
+        const double a = std::clamp(plan.alpha, 0.0, 1.0);
+        if (a < 1) {
+            plan.opacity = std::round(a * 255) / 255;
+            plan.alpha = 1;
+            if (plan.opacity <= 0) return plan;
+        }
+    }
+    plan.key = lookKey(content, plan.pixels, filters, plan.sx, plan.sy,
+                       plan.turn ? &*plan.turn : nullptr, plan.opacity);
+    return plan;
 }
 
 // --- drawing ---
@@ -548,6 +624,10 @@ Raster rasterise(const Look& look) {
     if (r.empty()) return r;
     if (!look.color.isIdentity()) applyColor(r, look.color);
     for (const auto& f : look.filters) r = withDropShadow(r, f);
+    if (look.opacity < 1) {
+        const unsigned a = unsigned(std::lround(std::clamp(look.opacity, 0.0, 1.0) * 255));
+        for (std::uint32_t& px : r.pixels) px = scalePixel(px, a);
+    }
     r.tiles.reset(r.width, r.height);
     r.tiles.classify(r.pixels.data(), r.width, 0, 0, r.width, r.height);
     return r;

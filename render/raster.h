@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,29 @@ struct Raster {
     double originX = 0, originY = 0;    // object coordinates of the top-left corner
     double scaleX = 1, scaleY = 1;      // pixels per object unit
     Tiles tiles;                        // filled by rasterise()
+    // Set for a raster drawn turned or mirrored: the whole map from object
+    // coordinates to its pixels (otherwise origin and scale give it).
+    std::optional<rt::Matrix> turned;
 
     bool empty() const { return width <= 0 || height <= 0; }
     std::size_t bytes() const { return pixels.size() * sizeof(std::uint32_t); }
     // The rectangle the pixels cover, in object coordinates.
     rt::Rect localRect() const { return {originX, originY, width / scaleX, height / scaleY}; }
+    // Object coordinates to pixels, and back.
+    rt::Matrix toPixels() const;
+    rt::Matrix toLocal() const { return toPixels().inverted(); }
     // Alpha (0..255) of the pixel under a point in object coordinates; 0 outside.
     int alphaAt(rt::Point local) const;
 };
+
+// Every channel of a premultiplied pixel times a / 255, rounded.
+inline std::uint32_t scalePixel(std::uint32_t px, unsigned a) {
+    std::uint32_t rb = (px & 0xff00ffu) * a + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    std::uint32_t ag = ((px >> 8) & 0xff00ffu) * a + 0x800080u;
+    ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
+    return ag | rb;
+}
 
 // The raster scale for a scale on screen: rounded up to a bucket, so that an
 // object scaled a little differently reuses its image and a slowly growing
@@ -85,10 +101,17 @@ struct SplitColor {
 SplitColor splitColor(const rt::ColorTransform& ct);
 
 // The key of a look: content, the colour drawn into the pixels, filters and
-// the raster scale.
+// the raster scale (or the whole turn of a turned raster), and the opacity
+// drawn into the pixels.
 std::uint64_t lookKey(std::uint64_t content, const rt::ColorTransform& pixelColor,
                       const std::vector<rt::DropShadowFilter>& filters, double scaleX,
-                      double scaleY);
+                      double scaleY, const rt::Matrix* turn = nullptr, double opacity = 1);
+
+// A shape draws something visible: some command is filled at an alpha of
+// at least kVisibleAlpha or outlined. Tap areas, filled at an alpha of 0.01
+// and not outlined, draw nothing (they still take touches by their shape).
+constexpr double kVisibleAlpha = 0.02;  // under it a fill changes no colour by more than 5 of 255
+bool commandShows(const rt::Shape::Command& c);
 
 // Everything needed to draw one object, independent of the display tree so
 // that a worker thread can draw it.
@@ -104,7 +127,31 @@ struct Look {
     rt::ColorTransform color;  // drawn into the pixels
     std::vector<rt::DropShadowFilter> filters;
     double scaleX = 1, scaleY = 1;
+    // Set: drawn turned or mirrored by this map from object units to pixels
+    // (its translation unused) instead of scaleX and scaleY.
+    std::optional<rt::Matrix> turn;
+    double opacity = 1;  // multiplied into the pixels, after colour and filters
 };
+
+// How a leaf is drawn: the key and parameters of its raster, and the alpha
+// left to apply when composing it.
+struct LeafPlan {
+    std::uint64_t key = 0;  // 0: it draws nothing
+    double sx = 0, sy = 0;  // raster scale
+    std::optional<rt::Matrix> turn;
+    double opacity = 1;  // drawn into the pixels
+    double alpha = 1;    // applied when composing
+    rt::ColorTransform pixels;
+};
+// The plan of a leaf of content key content, shown by screen with the
+// colour ct and opacity alpha. One that holds still (steady) is drawn
+// exactly as shown: at its scale and, when bake is set, turned, mirrored
+// and faded into its pixels, so that it composes as a plain copy, one
+// pixel to a pixel. One that moves is drawn at a bucketed scale and turned
+// and faded when composing.
+LeafPlan planLeaf(std::uint64_t content, const rt::Matrix& screen, const rt::ColorTransform& ct,
+                  double alpha, const std::vector<rt::DropShadowFilter>& filters, bool steady,
+                  bool bake);
 
 // What a leaf of the display tree (drawing, shape, text field or bitmap)
 // draws, without colour, filters or scale; a container gives an empty shape.

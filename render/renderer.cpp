@@ -3,8 +3,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <thread>
 
 #include "runtime/player.h"
 
@@ -25,6 +29,14 @@ constexpr std::size_t kTextureBudget = std::size_t(384) << 20;
 const std::vector<rt::DropShadowFilter> kNoFilters;
 // Frames a scale must hold still before the object is drawn at exactly it.
 constexpr std::uint64_t kSteadyFrames = 3;
+// Frames a new output size must hold before the looks of the old one go.
+constexpr std::uint64_t kResizeSettleFrames = 60;
+// Software: rasters not shown for this many frames are left to the cache.
+constexpr std::uint64_t kSoftIdleFrames = 60;
+// Most damaged rectangles composed apart; more are united into one.
+constexpr std::size_t kMaxDamageRects = 8;
+// Most threads rasterising a page's missing looks together.
+constexpr unsigned kRasterThreads = 4;
 
 double axisScale(double a, double b) {
     return std::sqrt(a * a + b * b);
@@ -74,8 +86,7 @@ cairo_surface_t* sourceOf(const Raster& r) {
 void paintRaster(cairo_t* cr, const Raster& r, const rt::Matrix& toPixels, double alpha) {
     if (r.empty() || alpha <= 0) return;
     CairoSurface src{sourceOf(r)};
-    const rt::Matrix m =
-        toPixels * rt::Matrix{1 / r.scaleX, 0, 0, 1 / r.scaleY, r.originX, r.originY};
+    const rt::Matrix m = toPixels * r.toLocal();
     cairo_save(cr);
     cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
     cairo_set_matrix(cr, &cm);
@@ -97,6 +108,40 @@ SDL_Rect pixelBox(const rt::Rect& r, const rt::Matrix& m, int w, int h) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// A map of texels to output pixels that is one to one, unturned (to
+// rounding of the raster's scale and turn).
+bool isExact(const rt::Matrix& t) {
+    constexpr double kTolerance = 1e-3;
+    return std::abs(t.a - 1) < kTolerance && std::abs(t.d - 1) < kTolerance &&
+           std::abs(t.b) < kTolerance && std::abs(t.c) < kTolerance;
+}
+
+bool intersects(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Premultiplied s over d.
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+    const unsigned a = s >> 24;
+    if (a == 255) return s;
+    if (a == 0) return d;
+    return s + scalePixel(d, 255 - a);
+}
+
+// Linear blend of two premultiplied pixels, f of 256 towards q.
+inline std::uint32_t lerp(std::uint32_t p, std::uint32_t q, unsigned f) {
+    const unsigned g = 256 - f;
+    const std::uint32_t rb = (((p & 0xff00ffu) * g + (q & 0xff00ffu) * f) >> 8) & 0xff00ffu;
+    const std::uint32_t ag = ((((p >> 8) & 0xff00ffu) * g + ((q >> 8) & 0xff00ffu) * f)) & 0xff00ff00u;
+    return ag | rb;
+}
+
 SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
     if (a.w <= 0 || a.h <= 0) return b;
     if (b.w <= 0 || b.h <= 0) return a;
@@ -106,6 +151,17 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
 }
 
 }  // namespace
+
+Renderer::Renderer(SDL_Surface* target, std::shared_ptr<RasterCache> cache)
+    : target_(target), cache_(std::move(cache)) {
+    premultiplied_ = true;
+    soft_.reserve(512);
+}
+
+void Renderer::setTarget(SDL_Surface* target) {
+    if (target != target_) full_ = true;
+    if (target) target_ = target;
+}
 
 Renderer::Renderer(SDL_Renderer* sdl, std::shared_ptr<RasterCache> cache)
     : sdl_(sdl), cache_(std::move(cache)) {
@@ -131,32 +187,97 @@ Renderer::~Renderer() = default;
 
 // --- frame ---
 
-void Renderer::draw(rt::Stage& stage) {
+bool Renderer::draw(rt::Stage& stage) {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    if (target_) {
+        w = target_->w;
+        h = target_->h;
+    } else {
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+    }
     flatten(stage, w, h);
-    compose();
+    return compose();
 }
 
 void Renderer::flatten(rt::Stage& stage, int outW, int outH) {
     ++frame_;
     stats_ = {};
     quads_.clear();
+    soft_.clear();
+    pendingDamage_.clear();
     outW_ = outW;
     outH_ = outH;
     background_ = stage.background();
     if (outW <= 0 || outH <= 0 || stage.stageWidth() <= 0 || stage.stageHeight() <= 0) return;
+    if (outW != lastW_ || outH != lastH_) {
+        if (lastW_ != 0) {
+            resizedAt_ = frame_;
+            resizeMark_ = cache_->mark();
+        }
+        lastW_ = outW;
+        lastH_ = outH;
+    } else if (resizedAt_ != 0 && frame_ - resizedAt_ >= kResizeSettleFrames) {
+        // The new size held: the looks drawn for the old one go.
+        cache_->releaseUnusedSince(resizeMark_);
+        std::erase_if(textures_, [&](const auto& e) {
+            if (e.second.lastFrame >= resizedAt_) return false;
+            textureBytes_ -= e.second.bytes;
+            return true;
+        });
+        resizedAt_ = 0;
+    }
     // Exact fit: the stage stretched to the output in both directions.
     const rt::Matrix fit{double(outW) / stage.stageWidth(),  0, 0,
                          double(outH) / stage.stageHeight(), 0, 0};
+    // Looks not drawn yet are gathered first and rasterised together on
+    // several threads (a page shown for the first time), then the tree is
+    // flattened again with all of them at hand.
+    collecting_ = true;
     for (const auto& child : stage.children()) visit(*child, fit, 1, stage.colorTransform());
+    collecting_ = false;
+    if (!missing_.empty()) {
+        rasteriseMissing();
+        // Counted once: what the first pass drew and updated.
+        const Stats first = stats_;
+        stats_ = {};
+        stats_.rasterised = first.rasterised;
+        stats_.uploads = first.uploads;
+        stats_.maskUpdates = first.maskUpdates;
+        stats_.composites = first.composites;
+        quads_.clear();
+        soft_.clear();
+        for (const auto& child : stage.children()) visit(*child, fit, 1, stage.colorTransform());
+    }
     if (frame_ % 30 == 0) sweep();
     stats_.quads = int(quads_.size());
     stats_.textures = textures_.size() + groups_.size();
     stats_.textureBytes = textureBytes_;
 }
 
-void Renderer::compose() {
+bool Renderer::compose() {
+    return target_ ? composeSoft() : composeSdl();
+}
+
+bool Renderer::composeSdl() {
+    // The same quads on the same textures, none of them updated: the
+    // output shows this frame already.
+    KeyHash k;
+    k.add(std::uint64_t(background_));
+    k.add(std::uint64_t(outW_) << 32 | std::uint64_t(outH_));
+    for (const Quad& q : quads_) {
+        k.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(q.texture)));
+        k.add(std::uint64_t(q.blend));
+        for (const SDL_Vertex& v : q.v) {
+            k.add(std::uint64_t(std::bit_cast<std::uint32_t>(v.position.x)) << 32 |
+                  std::bit_cast<std::uint32_t>(v.position.y));
+            k.add(std::uint64_t(v.color.a));
+        }
+    }
+    const bool same = !full_ && stats_.uploads == 0 && k.value() == sdlSignature_;
+    sdlSignature_ = k.value();
+    full_ = false;
+    if (same) return false;
+    stats_.composed = long(outW_) * outH_;
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, (background_ >> 16) & 0xff, (background_ >> 8) & 0xff,
                            background_ & 0xff, 255);
@@ -165,6 +286,7 @@ void Renderer::compose() {
         SDL_SetTextureBlendMode(q.texture, q.blend);
         SDL_RenderGeometry(sdl_, q.texture, q.v, 4, kIndices, 6);
     }
+    return true;
 }
 
 void Renderer::visit(const rt::DisplayObject& o, const rt::Matrix& parent, double alpha,
@@ -211,7 +333,7 @@ void Renderer::pushQuad(SDL_Texture* t, SDL_BlendMode blend, const rt::Point (&p
         q.v[i] = SDL_Vertex{{float(p[i].x), float(p[i].y)}, col, {u[i], v[i]}};
 }
 
-void Renderer::pushTexture(SDL_Texture* t, const Tiles& tiles, const rt::Rect& r,
+void Renderer::pushTexture(SDL_Texture* t, const Tiles& tiles, const rt::Matrix& toLocal,
                            const rt::Matrix& m, double alpha) {
     const auto a8 = static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
     if (a8 == 0 || tiles.width <= 0 || tiles.height <= 0) return;
@@ -240,17 +362,13 @@ void Renderer::pushTexture(SDL_Texture* t, const Tiles& tiles, const rt::Rect& r
         if (!software_) return float(x) / float(size);
         return (float(x) + (end ? 0.5f : 0.25f)) / float(size + pad);
     };
-    const double tw = r.width / tiles.width, th = r.height / tiles.height;  // local units per texel
     // One texel per output pixel, unturned: the quads are put on whole
     // pixels, one texel to a pixel, so that a software renderer copies rows
     // exactly and tiles meet without seams.
-    const bool exact = std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9 &&
-                       std::abs(m.a * tw - 1) < 1e-3 && std::abs(m.d * th - 1) < 1e-3;
-    rt::Point origin = m.apply(rt::Point{r.x, r.y});
-    if (exact) origin = {std::round(origin.x), std::round(origin.y)};
-    const rt::Matrix texToOut =
-        exact ? rt::Matrix{1, 0, 0, 1, origin.x, origin.y}
-              : rt::Matrix{m.a * tw, m.b * tw, m.c * th, m.d * th, origin.x, origin.y};
+    rt::Matrix texToOut = m * toLocal;
+    const bool exact = isExact(texToOut);
+    if (exact)
+        texToOut = {1, 0, 0, 1, std::round(texToOut.tx), std::round(texToOut.ty)};
     auto quad = [&](int x0, int y0, int x1, int y1, std::uint8_t kind) {
         const rt::Point p[4] = {texToOut.apply(rt::Point{double(x0), double(y0)}),
                                 texToOut.apply(rt::Point{double(x1), double(y0)}),
@@ -280,6 +398,44 @@ void Renderer::pushTexture(SDL_Texture* t, const Tiles& tiles, const rt::Rect& r
     }
 }
 
+void Renderer::pushSoft(const Raster& r, const rt::Matrix& toLocal, const rt::Matrix& m,
+                        double alpha, std::uint64_t id, const SDL_Rect* changed) {
+    const auto a8 = static_cast<std::uint8_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    if (a8 == 0 || r.empty() || !r.tiles.fits(r.width, r.height)) return;
+    bool any = false;
+    for (std::uint8_t k : r.tiles.kinds) any = any || k != Tiles::Empty;
+    if (!any) return;
+    SoftQuad q;
+    q.raster = &r;
+    q.alpha = a8;
+    q.texToOut = m * toLocal;
+    q.exact = isExact(q.texToOut);
+    const SDL_Rect out{0, 0, outW_, outH_};
+    KeyHash k;
+    k.add(id);
+    k.add(std::uint64_t(a8));
+    if (q.exact) {
+        q.x = int(std::lround(q.texToOut.tx));
+        q.y = int(std::lround(q.texToOut.ty));
+        q.texToOut = {1, 0, 0, 1, double(q.x), double(q.y)};
+        q.box = intersection({q.x, q.y, r.width, r.height}, out);
+        k.add(std::uint64_t(std::uint32_t(q.x)) << 32 | std::uint32_t(q.y));
+    } else {
+        q.box = pixelBox({0, 0, double(r.width), double(r.height)}, q.texToOut, outW_, outH_);
+        hashMatrix(k, q.texToOut);
+    }
+    if (q.box.w <= 0 || q.box.h <= 0) return;
+    q.id = k.value();
+    ++stats_.objects;
+    soft_.push_back(q);
+    if (changed && changed->w > 0 && changed->h > 0) {
+        // The part of the raster that changed in place, on the output.
+        const rt::Rect part{double(changed->x), double(changed->y), double(changed->w),
+                            double(changed->h)};
+        pendingDamage_.push_back(pixelBox(part, q.texToOut, outW_, outH_));
+    }
+}
+
 // --- leaves ---
 
 std::uint64_t Renderer::contentKey(const rt::DisplayObject& o) {
@@ -296,12 +452,16 @@ std::uint64_t Renderer::contentKey(const rt::DisplayObject& o) {
             memo.generation = s->generation();
             memo.count = 0;
             memo.key = shapeSeed();
+            memo.shows = false;
         }
-        for (std::size_t i = memo.count; i < cmds.size(); ++i)
+        for (std::size_t i = memo.count; i < cmds.size(); ++i) {
             memo.key = foldCommand(memo.key, cmds[i]);
+            memo.shows = memo.shows || commandShows(cmds[i]);
+        }
         memo.count = cmds.size();
         memo.lastFrame = frame_;
-        return memo.key;
+        // A shape that draws nothing visible (a tap area) is not drawn.
+        return memo.shows ? memo.key : 0;
     }
     if (auto* t = dynamic_cast<const rt::TextField*>(&o))
         return textContent(t->text(), t->format(), t->language(), t->width(), t->height());
@@ -317,46 +477,61 @@ std::uint64_t Renderer::contentKey(const rt::DisplayObject& o) {
     return 0;
 }
 
-Look Renderer::lookOf(const rt::DisplayObject& o, const rt::ColorTransform& pixels, double sx,
-                      double sy, bool withFilters) const {
+Look Renderer::lookOf(const rt::DisplayObject& o, const LeafLook& l, bool withFilters) const {
     Look look = lookOfLeaf(o);
-    look.color = pixels;
+    look.color = l.pixels;
     if (withFilters) look.filters = o.filters();
-    look.scaleX = sx;
-    look.scaleY = sy;
+    look.scaleX = l.sx;
+    look.scaleY = l.sy;
+    look.turn = l.turn;
+    look.opacity = l.opacity;
     return look;
 }
 
-bool Renderer::rasterScaleOf(const rt::DisplayObject& o, const rt::Matrix& m, double& sx,
-                             double& sy) {
+void Renderer::steadiness(const rt::DisplayObject& o, const rt::Matrix& m, double alpha,
+                          bool& scale, bool& turn) {
     const double ox = axisScale(m.a, m.b), oy = axisScale(m.c, m.d);
     auto [it, fresh] = scales_.try_emplace(&o);
     ScaleMemo& s = it->second;
     if (fresh || s.seen + 1 < frame_) {
-        s.changed = 0;  // first seen (or seen again): as it is shown now
-    } else if (s.sx != ox || s.sy != oy) {
-        s.changed = frame_;
+        // First seen (or seen again): as it is shown now.
+        s.changed = 0;
+        s.turnChanged = 0;
+    } else {
+        if (s.sx != ox || s.sy != oy) s.changed = frame_;
+        if (s.a != m.a || s.b != m.b || s.c != m.c || s.d != m.d || s.alpha != alpha)
+            s.turnChanged = frame_;
     }
     s.sx = ox;
     s.sy = oy;
+    s.a = m.a;
+    s.b = m.b;
+    s.c = m.c;
+    s.d = m.d;
+    s.alpha = alpha;
     s.seen = frame_;
-    const bool steady = s.changed == 0 || frame_ - s.changed >= kSteadyFrames;
-    sx = rasterScale(ox, steady);
-    sy = rasterScale(oy, steady);
+    scale = s.changed == 0 || frame_ - s.changed >= kSteadyFrames;
+    turn = s.turnChanged == 0 || frame_ - s.turnChanged >= kSteadyFrames;
+}
+
+bool Renderer::rasterScaleOf(const rt::DisplayObject& o, const rt::Matrix& m, double& sx,
+                             double& sy) {
+    bool scale = false, turn = false;
+    steadiness(o, m, 1, scale, turn);
+    sx = rasterScale(axisScale(m.a, m.b), scale);
+    sy = rasterScale(axisScale(m.c, m.d), scale);
     return sx > 0 && sy > 0;
 }
 
 Renderer::LeafLook Renderer::leafLook(const rt::DisplayObject& o, const rt::Matrix& m,
-                                      const rt::ColorTransform& ct, bool withFilters) {
-    LeafLook look;
+                                      const rt::ColorTransform& ct, double alpha,
+                                      bool withFilters, bool bake) {
     const std::uint64_t content = contentKey(o);
-    if (!content || !rasterScaleOf(o, m, look.sx, look.sy)) return look;
-    const SplitColor split = splitColor(ct);
-    look.alpha = split.alpha;
-    look.pixels = split.pixels;
-    look.key =
-        lookKey(content, split.pixels, withFilters ? o.filters() : kNoFilters, look.sx, look.sy);
-    return look;
+    if (!content) return {};
+    bool scale = false, turn = false;
+    steadiness(o, m, alpha * ct.alphaMultiplier, scale, turn);
+    return planLeaf(content, m, ct, alpha, withFilters ? o.filters() : kNoFilters, scale,
+                    bake && turn);
 }
 
 std::shared_ptr<const Raster> Renderer::leafRaster(const rt::DisplayObject& o, const LeafLook& l,
@@ -364,47 +539,80 @@ std::shared_ptr<const Raster> Renderer::leafRaster(const rt::DisplayObject& o, c
     if (!l.key) return nullptr;
     if (auto r = cache_->find(l.key)) return r;
     ++stats_.rasterised;
-    return cache_->get(l.key, lookOf(o, l.pixels, l.sx, l.sy, withFilters));
+    return cache_->get(l.key, lookOf(o, l, withFilters));
 }
 
 void Renderer::emitLeaf(const rt::DisplayObject& o, const rt::Matrix& m, double alpha,
                         const rt::ColorTransform& ct) {
     const rt::Rect bounds = o.contentBounds();
     if (bounds.empty() || !onScreen(bounds, m, shadowPad(o.filters()))) return;
-    const LeafLook l = leafLook(o, m, ct, true);
+    const LeafLook l = leafLook(o, m, ct, alpha, true, true);
     if (!l.key) return;
-    Tex* t = textureFor(l.key, o, l.pixels, l.sx, l.sy);
-    if (!t || !t->texture) return;
-    pushTexture(t->texture.get(), t->tiles, t->local, m, alpha * l.alpha);
+    Tex* t = textureFor(l, o);
+    if (!t) return;
+    if (t->raster)
+        pushSoft(*t->raster, t->toLocal, m, l.alpha, l.key);
+    else if (t->texture)
+        pushTexture(t->texture.get(), t->tiles, t->toLocal, m, l.alpha);
 }
 
-Renderer::Tex* Renderer::textureFor(std::uint64_t key, const rt::DisplayObject& o,
-                                    const rt::ColorTransform& pixels, double sx, double sy) {
-    auto it = textures_.find(key);
+Renderer::Tex* Renderer::textureFor(const LeafLook& l, const rt::DisplayObject& o) {
+    auto it = textures_.find(l.key);
     if (it != textures_.end()) {
         it->second.lastFrame = frame_;
         return &it->second;
     }
-    std::shared_ptr<const Raster> r = cache_->find(key);
+    std::shared_ptr<const Raster> r = cache_->find(l.key);
     if (!r) {
         ++stats_.rasterised;
-        r = cache_->get(key, lookOf(o, pixels, sx, sy, true));
+        if (collecting_) {
+            // Drawn with the others missing after this pass.
+            missing_.emplace_back(l.key, lookOf(o, l, true));
+            return nullptr;
+        }
+        r = cache_->get(l.key, lookOf(o, l, true));
     }
-    return &textures_.emplace(key, makeTex(r.get())).first->second;
+    return &textures_.emplace(l.key, makeTex(std::move(r))).first->second;
 }
 
-Renderer::Tex Renderer::makeTex(const Raster* r) {
+void Renderer::rasteriseMissing() {
+    // Each look once (one picture may be shown twice).
+    std::sort(missing_.begin(), missing_.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    missing_.erase(std::unique(missing_.begin(), missing_.end(),
+                               [](const auto& x, const auto& y) { return x.first == y.first; }),
+                   missing_.end());
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads =
+        unsigned(std::min<std::size_t>({missing_.size(), std::size_t(cores), kRasterThreads}));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < missing_.size(); i = next++)
+            cache_->get(missing_[i].first, missing_[i].second);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work);
+        work();
+    }
+    missing_.clear();
+}
+
+Renderer::Tex Renderer::makeTex(std::shared_ptr<const Raster> r) {
     Tex t;
     t.lastFrame = frame_;
-    if (r && !r->empty()) {
+    if (!r || r->empty()) return t;
+    t.toLocal = r->toLocal();
+    if (r->tiles.fits(r->width, r->height)) {
+        t.tiles = r->tiles;
+    } else {
+        t.tiles.reset(r->width, r->height);
+        t.tiles.classify(r->pixels.data(), r->width, 0, 0, r->width, r->height);
+    }
+    if (target_) {
+        t.raster = std::move(r);  // the cache's own pixels: no copy
+    } else {
         t.texture = upload(*r, &t.bytes);
-        t.local = r->localRect();
-        if (r->tiles.fits(r->width, r->height)) {
-            t.tiles = r->tiles;
-        } else {
-            t.tiles.reset(r->width, r->height);
-            t.tiles.classify(r->pixels.data(), r->width, 0, 0, r->width, r->height);
-        }
         textureBytes_ += t.bytes;
     }
     return t;
@@ -465,6 +673,11 @@ void Renderer::writeTexels(const std::uint32_t* in, std::size_t n, std::uint32_t
 }
 
 int Renderer::uploadPrepared(double budgetMs) {
+    if (target_) {
+        // Software composing shows the cache's rasters themselves.
+        cache_->takePrepared();
+        return 0;
+    }
     for (std::uint64_t key : cache_->takePrepared()) toUpload_.push_back(key);
     const Uint64 start = SDL_GetPerformanceCounter();
     const double perMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
@@ -477,7 +690,7 @@ int Renderer::uploadPrepared(double budgetMs) {
         if (textures_.contains(key)) continue;
         auto r = cache_->find(key);
         if (!r) continue;
-        textures_.emplace(key, makeTex(r.get()));
+        textures_.emplace(key, makeTex(std::move(r)));
         ++done;
     }
     return done;
@@ -531,7 +744,7 @@ std::uint64_t Renderer::signature(const rt::DisplayObject& o, const rt::Matrix& 
         return k.value();
     }
     // A group's own filters are applied to the whole group, not to its leaf.
-    const LeafLook l = leafLook(o, screen, ct, !root);
+    const LeafLook l = leafLook(o, screen, ct, 1, !root, false);
     if (!l.key) return 0;
     k.add(l.key);
     hashMatrix(k, rel);
@@ -561,7 +774,7 @@ void Renderer::paintTree(void* cairo, const rt::DisplayObject& o, const rt::Matr
         }
         return;
     }
-    const LeafLook l = leafLook(o, screen, ct, !root);
+    const LeafLook l = leafLook(o, screen, ct, 1, !root, false);
     if (auto r = leafRaster(o, l, !root)) paintRaster(cr, *r, toPixels, alpha * l.alpha);
 }
 
@@ -734,10 +947,44 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
         g.filterSig = fsig;
         dirty = whole;
     }
-    if (!g.texture) dirty = whole;
+    const bool haveOutput = target_ ? !g.shown.empty() : g.texture != nullptr;
+    if (!haveOutput) dirty = whole;
 
+    // Masked content at the group's pixels, for the dirty rectangle.
+    auto maskInto = [&](std::uint32_t* out, const SDL_Rect& area) {
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            const std::uint32_t* src = &g.content.pixels[std::size_t(y) * f.width + area.x];
+            std::uint32_t* dst = &out[std::size_t(y) * f.width + area.x];
+            if (g.maskValid) {
+                const unsigned char* cov = &g.coverage[std::size_t(y) * g.stride + area.x];
+                for (int x = 0; x < area.w; ++x) {
+                    const std::uint32_t px = src[x];
+                    const unsigned c = cov[x];
+                    dst[x] = c == 255 || px == 0 ? px : scalePixel(px, c);
+                }
+            } else {
+                std::memcpy(dst, src, std::size_t(area.w) * 4);
+            }
+        }
+    };
+    const rt::Matrix groupToLocal{1 / f.sx, 0, 0, 1 / f.sy, f.x0 / f.sx, f.y0 / f.sy};
     if (dirty.w > 0 && dirty.h > 0) {
-        if (o.filters().empty()) {
+        ++stats_.uploads;
+        if (o.filters().empty() && target_) {
+            // The composite itself is what is shown: only the dirty part anew.
+            Raster& r = g.shown;
+            if (r.width != f.width || r.height != f.height) {
+                r = Raster{};
+                r.width = f.width;
+                r.height = f.height;
+                r.pixels.assign(std::size_t(f.width) * f.height, 0u);
+                r.tiles.reset(f.width, f.height);
+                dirty = whole;
+            }
+            maskInto(r.pixels.data(), dirty);
+            r.tiles.classify(r.pixels.data(), f.width, dirty.x, dirty.y, dirty.w, dirty.h);
+            --stats_.uploads;  // nothing uploaded
+        } else if (o.filters().empty()) {
             // Masked content into the dirty rectangle of the texture.
             if (!g.texture || g.texWidth != f.width || g.texHeight != f.height) {
                 g.texture = createTexture(f.width, f.height);
@@ -747,27 +994,10 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
                 dirty = whole;
             }
             g.scratch.resize(std::size_t(f.width) * f.height);
+            maskInto(g.scratch.data(), dirty);
             for (int y = dirty.y; y < dirty.y + dirty.h; ++y) {
-                const std::uint32_t* src = &g.content.pixels[std::size_t(y) * f.width + dirty.x];
-                std::uint32_t* dst = &g.scratch[std::size_t(y) * f.width + dirty.x];
-                if (g.maskValid) {
-                    const unsigned char* cov = &g.coverage[std::size_t(y) * g.stride + dirty.x];
-                    for (int x = 0; x < dirty.w; ++x) {
-                        const std::uint32_t px = src[x];
-                        const unsigned c = cov[x];
-                        if (c == 255 || px == 0) {
-                            dst[x] = px;
-                        } else {
-                            auto ch = [&](int sh) {
-                                return ((((px >> sh) & 0xff) * c + 127) / 255) << sh;
-                            };
-                            dst[x] = ch(24) | ch(16) | ch(8) | ch(0);
-                        }
-                    }
-                } else {
-                    std::memcpy(dst, src, std::size_t(dirty.w) * 4);
-                }
-                writeTexels(dst, std::size_t(dirty.w), dst);
+                std::uint32_t* row = &g.scratch[std::size_t(y) * f.width + dirty.x];
+                writeTexels(row, std::size_t(dirty.w), row);
             }
             if (g.texture)
                 SDL_UpdateTexture(g.texture.get(), &dirty,
@@ -783,31 +1013,202 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
             masked.originY = f.y0 / f.sy;
             masked.scaleX = f.sx;
             masked.scaleY = f.sy;
-            if (g.maskValid) {
-                for (int y = 0; y < f.height; ++y) {
-                    for (int x = 0; x < f.width; ++x) {
-                        std::uint32_t& px = masked.pixels[std::size_t(y) * f.width + x];
-                        const unsigned c = g.coverage[std::size_t(y) * g.stride + x];
-                        auto ch = [&](int sh) {
-                            return ((((px >> sh) & 0xff) * c + 127) / 255) << sh;
-                        };
-                        px = ch(24) | ch(16) | ch(8) | ch(0);
+            if (g.maskValid) maskInto(masked.pixels.data(), whole);
+            for (const auto& filter : o.filters()) masked = withDropShadow(masked, filter);
+            masked.tiles.reset(masked.width, masked.height);
+            masked.tiles.classify(masked.pixels.data(), masked.width, 0, 0, masked.width,
+                                  masked.height);
+            if (target_) {
+                g.shown = std::move(masked);
+                dirty = {0, 0, g.shown.width, g.shown.height};
+            } else {
+                std::size_t bytes = 0;
+                g.texture = upload(masked, &bytes);
+                g.texWidth = masked.width;
+                g.texHeight = masked.height;
+                g.local = masked.localRect();
+                g.tiles = masked.tiles;
+                --stats_.uploads;  // counted by upload
+            }
+        }
+        ++g.version;
+    }
+    if (target_) {
+        if (g.shown.empty()) return;
+        const rt::Matrix toLocal = o.filters().empty() ? groupToLocal : g.shown.toLocal();
+        KeyHash id;
+        id.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(&g)));
+        id.add(std::uint64_t(7));
+        // Changed in place: the same quad, with the part that changed.
+        pushSoft(g.shown, toLocal, m, alpha, id.value(),
+                 dirty.w > 0 && dirty.h > 0 ? &dirty : nullptr);
+        return;
+    }
+    if (g.texture)
+        pushTexture(g.texture.get(), g.tiles,
+                    rt::Matrix{g.local.width / g.tiles.width, 0, 0, g.local.height / g.tiles.height,
+                               g.local.x, g.local.y},
+                    m, alpha);
+}
+
+// --- software composing ---
+
+void Renderer::addDamage(SDL_Rect r) {
+    r = intersection(r, {0, 0, outW_, outH_});
+    if (r.w <= 0 || r.h <= 0) return;
+    // Overlapping rectangles are composed once, as their union.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < damage_.size(); ++i) {
+            if (intersects(damage_[i], r)) {
+                r = unite(r, damage_[i]);
+                damage_.erase(damage_.begin() + std::ptrdiff_t(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    damage_.push_back(r);
+    if (damage_.size() > kMaxDamageRects) {
+        SDL_Rect all = damage_.front();
+        for (const SDL_Rect& d : damage_) all = unite(all, d);
+        damage_.assign(1, all);
+    }
+}
+
+bool Renderer::composeSoft() {
+    damage_.clear();
+    SDL_Surface* s = target_;
+    if (!s || s->format->BytesPerPixel != 4) return false;
+    outW_ = std::min(outW_, s->w);
+    outH_ = std::min(outH_, s->h);
+    drawnNow_.clear();
+    for (const SoftQuad& q : soft_) drawnNow_.push_back({q.id, q.box});
+    const bool full = full_ || s != shownTarget_ || s->w != shownW_ || s->h != shownH_ ||
+                      background_ != shownBackground_;
+    if (full) {
+        addDamage({0, 0, outW_, outH_});
+    } else {
+        // What differs from the frame shown: quads gone or come, and parts
+        // of rasters changed in place.
+        auto byId = [](const Drawn& x, const Drawn& y) { return x.id < y.id; };
+        sortedOld_.assign(shown_.begin(), shown_.end());
+        sortedNew_.assign(drawnNow_.begin(), drawnNow_.end());
+        std::sort(sortedOld_.begin(), sortedOld_.end(), byId);
+        std::sort(sortedNew_.begin(), sortedNew_.end(), byId);
+        changed_.clear();
+        std::set_symmetric_difference(sortedOld_.begin(), sortedOld_.end(), sortedNew_.begin(),
+                                      sortedNew_.end(), std::back_inserter(changed_), byId);
+        for (const Drawn& d : changed_) addDamage(d.box);
+        for (const SDL_Rect& d : pendingDamage_) addDamage(d);
+        // Quads kept but restacked: everything anew.
+        auto in = [&](const std::vector<Drawn>& sorted, std::uint64_t id) {
+            return std::binary_search(sorted.begin(), sorted.end(), Drawn{id, {}}, byId);
+        };
+        std::size_t i = 0, j = 0;
+        for (;;) {
+            while (i < shown_.size() && !in(sortedNew_, shown_[i].id)) ++i;
+            while (j < drawnNow_.size() && !in(sortedOld_, drawnNow_[j].id)) ++j;
+            if (i == shown_.size() || j == drawnNow_.size()) break;
+            if (shown_[i].id != drawnNow_[j].id) {
+                damage_.clear();
+                addDamage({0, 0, outW_, outH_});
+                break;
+            }
+            ++i;
+            ++j;
+        }
+    }
+    full_ = false;
+    shownTarget_ = s;
+    shownW_ = s->w;
+    shownH_ = s->h;
+    shownBackground_ = background_;
+    shown_.swap(drawnNow_);
+    if (damage_.empty()) return false;
+
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const std::uint32_t bg = 0xff000000u | background_;
+    for (const SDL_Rect& d : damage_) {
+        for (int y = d.y; y < d.y + d.h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(s->pixels) +
+                                                         std::size_t(y) * s->pitch);
+            std::fill(row + d.x, row + d.x + d.w, bg);
+        }
+        for (const SoftQuad& q : soft_)
+            if (intersects(q.box, d)) blit(q, intersection(q.box, d));
+        stats_.composed += long(d.w) * d.h;
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return true;
+}
+
+void Renderer::blit(const SoftQuad& q, const SDL_Rect& clip) {
+    const Raster& r = *q.raster;
+    SDL_Surface* s = target_;
+    auto rowOf = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(s->pixels) +
+                                                std::size_t(y) * s->pitch);
+    };
+    const unsigned a8 = q.alpha;
+    if (q.exact) {
+        // One texel to a pixel; opaque tiles copied, empty ones skipped.
+        const int x0 = clip.x, x1 = clip.x + clip.w;
+        for (int y = clip.y; y < clip.y + clip.h; ++y) {
+            const int ty = y - q.y;
+            const std::uint32_t* src = &r.pixels[std::size_t(ty) * r.width];
+            std::uint32_t* dst = rowOf(y);
+            const std::uint8_t* kinds = &r.tiles.kinds[std::size_t(ty / kTile) * r.tiles.cols];
+            for (int x = x0; x < x1;) {
+                const int tx = x - q.x;
+                const int end = std::min(x1, q.x + (tx / kTile + 1) * kTile);
+                const std::uint8_t kind = kinds[tx / kTile];
+                if (kind == Tiles::Opaque && a8 == 255) {
+                    std::memcpy(dst + x, src + tx, std::size_t(end - x) * 4);
+                } else if (kind != Tiles::Empty) {
+                    if (a8 == 255) {
+                        for (int i = x; i < end; ++i) dst[i] = over(src[i - q.x], dst[i]);
+                    } else {
+                        for (int i = x; i < end; ++i)
+                            dst[i] = over(scalePixel(src[i - q.x], a8), dst[i]);
                     }
                 }
+                x = end;
             }
-            for (const auto& filter : o.filters()) masked = withDropShadow(masked, filter);
-            std::size_t bytes = 0;
-            g.texture = upload(masked, &bytes);
-            g.texWidth = masked.width;
-            g.texHeight = masked.height;
-            g.local = masked.localRect();
-            g.tiles.reset(masked.width, masked.height);
-            g.tiles.classify(masked.pixels.data(), masked.width, 0, 0, masked.width, masked.height);
-            --stats_.uploads;  // counted below
         }
-        ++stats_.uploads;
+        return;
     }
-    if (g.texture) pushTexture(g.texture.get(), g.tiles, g.local, m, alpha);
+    // Scaled or turned (while it moves): each pixel's centre sampled from
+    // the four texels around it.
+    const rt::Matrix inv = q.texToOut.inverted();
+    const int w = r.width, h = r.height;
+    auto texel = [&](int x, int y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+        return r.pixels[std::size_t(y) * w + x];
+    };
+    for (int y = clip.y; y < clip.y + clip.h; ++y) {
+        std::uint32_t* dst = rowOf(y);
+        // Texel coordinates (less half a texel) of the row's first pixel centre, and per pixel.
+        const double py = y + 0.5;
+        double u = inv.a * (clip.x + 0.5) + inv.c * py + inv.tx - 0.5;
+        double v = inv.b * (clip.x + 0.5) + inv.d * py + inv.ty - 0.5;
+        for (int x = clip.x; x < clip.x + clip.w; ++x, u += inv.a, v += inv.b) {
+            if (!(u > -1 && v > -1 && u < w && v < h)) continue;
+            const double fu = std::floor(u), fv = std::floor(v);
+            const int ix = int(fu), iy = int(fv);
+            const unsigned wx = unsigned((u - fu) * 256), wy = unsigned((v - fv) * 256);
+            std::uint32_t p;
+            if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
+                const std::uint32_t* t = &r.pixels[std::size_t(iy) * w + ix];
+                p = lerp(lerp(t[0], t[1], wx), lerp(t[w], t[w + 1], wx), wy);
+            } else {
+                p = lerp(lerp(texel(ix, iy), texel(ix + 1, iy), wx),
+                         lerp(texel(ix, iy + 1), texel(ix + 1, iy + 1), wx), wy);
+            }
+            if (a8 != 255) p = scalePixel(p, a8);
+            dst[x] = over(p, dst[x]);
+        }
+    }
 }
 
 // --- housekeeping ---
@@ -822,9 +1223,10 @@ void Renderer::sweep() {
         return e.second.owner.expired() || frame_ - e.second.lastFrame > kTextureIdleFrames;
     });
     const bool over = textureBytes_ > kTextureBudget;
+    const std::uint64_t idleFrames = target_ ? kSoftIdleFrames : kTextureIdleFrames;
     std::erase_if(textures_, [&](const auto& e) {
         const std::uint64_t idle = frame_ - e.second.lastFrame;
-        if (idle > kTextureIdleFrames || (over && idle > 0)) {
+        if (idle > idleFrames || (over && idle > 0)) {
             textureBytes_ -= e.second.bytes;
             return true;
         }

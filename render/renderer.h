@@ -1,10 +1,19 @@
-// Composing the display tree with an SDL renderer.
+// Composing the display tree, into a 32-bit surface (software) or with an
+// SDL renderer (accelerated).
 //
-// Every frame the tree is flattened, in stacking order, into textured quads
-// carrying their accumulated transform and opacity; each quad's texture is
-// the raster of what the object looks like, drawn once (render/raster.h)
-// and kept while it looks the same. The stage is stretched to fill the
-// output exactly. Masked objects, and containers with filters, are composed
+// Every frame the tree is flattened, in stacking order, into quads carrying
+// their accumulated transform and opacity; each quad shows the raster of
+// what the object looks like, drawn once (render/raster.h) and kept while
+// it looks the same. An object that holds still is drawn exactly as shown
+// (scaled, turned, mirrored and faded into its pixels), so that nearly
+// every quad is a plain copy, one pixel to a pixel. Shapes that draw
+// nothing visible (tap areas) are not drawn. The stage is stretched to
+// fill the output exactly.
+//
+// Software composing blends the rasters themselves (premultiplied) into
+// the surface: no second copy of any picture. It composes nothing when the
+// quads are those of the last frame, and otherwise only the rectangles
+// where they differ (damage()). Masked objects, and containers with filters, are composed
 // into one texture of their own on the CPU; a shape used as a mask is kept
 // as a persistent 8-bit coverage image into which only the newly drawn
 // commands are painted, so revealing costs the same after ten circles as
@@ -36,17 +45,28 @@ class Renderer {
     // Draws through sdl (which must outlive this renderer), with rasters
     // from cache.
     Renderer(SDL_Renderer* sdl, std::shared_ptr<RasterCache> cache);
+    // Composes into a 32-bit surface of red, green and blue bytes from the
+    // high one (ARGB8888 or RGB888), which must outlive its use.
+    Renderer(SDL_Surface* target, std::shared_ptr<RasterCache> cache);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     // One frame: the stage's background, then every shown object, stretched
-    // to the whole output. The caller presents it.
-    void draw(rt::Stage& stage);
+    // to the whole output. The caller presents it when this returns true;
+    // false: the output already shows exactly this frame.
+    bool draw(rt::Stage& stage);
     // The two halves of draw: the tree into quads (rasterising and uploading
     // what is new), then the quads onto the output.
     void flatten(rt::Stage& stage, int outputWidth, int outputHeight);
-    void compose();
+    bool compose();
+    // Software: a new target surface (the window's, after a resize).
+    void setTarget(SDL_Surface* target);
+    // The next compose draws the whole output (its pixels were lost).
+    void invalidate() { full_ = true; }
+    // Software: the rectangles the last compose drew.
+    const std::vector<SDL_Rect>& damage() const { return damage_; }
+    bool software() const { return target_ != nullptr; }
 
     // Uploads textures for rasters the warm-up drew, for about budgetMs
     // (at least one); returns how many.
@@ -61,6 +81,7 @@ class Renderer {
         int uploads = 0;      // textures made or updated in the last frame
         int maskUpdates = 0;  // persistent masks that took new commands
         int composites = 0;   // masked or filtered groups composed anew
+        long composed = 0;    // output pixels composed (software; all of them when accelerated)
         std::size_t textures = 0;
         std::size_t textureBytes = 0;
     };
@@ -76,8 +97,9 @@ class Renderer {
     };
     using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
     struct Tex {
-        Texture texture;  // null for an empty raster
-        rt::Rect local;   // what it covers, in object coordinates
+        Texture texture;                      // accelerated; null for an empty raster
+        std::shared_ptr<const Raster> raster;  // software: the raster itself
+        rt::Matrix toLocal;                   // its pixels to object coordinates
         Tiles tiles;
         std::size_t bytes = 0;
         std::uint64_t lastFrame = 0;
@@ -87,26 +109,39 @@ class Renderer {
         SDL_BlendMode blend;
         SDL_Vertex v[4];
     };
+    // A quad of the software compositor: a premultiplied raster mapped to
+    // the output, copied pixel for pixel when exact.
+    struct SoftQuad {
+        const Raster* raster;
+        rt::Matrix texToOut;
+        bool exact = false;
+        int x = 0, y = 0;  // exact: where its top-left pixel goes
+        std::uint8_t alpha = 255;
+        SDL_Rect box{};        // output pixels it may touch
+        std::uint64_t id = 0;  // equal ids draw equal pixels
+    };
+    struct Drawn {
+        std::uint64_t id;
+        SDL_Rect box;
+    };
     struct ShapeMemo {
         std::weak_ptr<const rt::Object> owner;
         std::uint64_t generation = 0;
         std::size_t count = 0;
         std::uint64_t key = 0;
+        bool shows = false;  // some command draws something visible
         std::uint64_t lastFrame = 0;
     };
-    // An object's last scale on screen, to tell one holding still.
+    // How an object was last shown, to tell one holding still: its scale,
+    // and its whole turn and opacity.
     struct ScaleMemo {
         double sx = 0, sy = 0;
-        std::uint64_t changed = 0;  // frame of the last change, 0: never
+        double a = 0, b = 0, c = 0, d = 0, alpha = -1;
+        std::uint64_t changed = 0;      // frame the scale last changed, 0: never
+        std::uint64_t turnChanged = 0;  // frame the turn or opacity last changed
         std::uint64_t seen = 0;
     };
-    // What a leaf looks like this frame.
-    struct LeafLook {
-        std::uint64_t key = 0;  // 0: it draws nothing
-        double sx = 0, sy = 0;  // raster scale
-        double alpha = 1;       // the colour transform's alpha, applied when composing
-        rt::ColorTransform pixels;
-    };
+    using LeafLook = LeafPlan;
     struct BitmapMemo {
         std::weak_ptr<const rt::Object> owner;
         std::uint64_t key = 0;
@@ -143,6 +178,8 @@ class Renderer {
         rt::Rect local;
         Tiles tiles;
         std::vector<std::uint32_t> scratch;
+        Raster shown;  // software: the masked (and filtered) composite
+        std::uint64_t version = 0;
         std::uint64_t lastFrame = 0;
     };
 
@@ -154,30 +191,43 @@ class Renderer {
                    const rt::ColorTransform& ct);
     // Quads for a texture covering local (object coordinates), mapped to the
     // output by m.
-    void pushTexture(SDL_Texture* t, const Tiles& tiles, const rt::Rect& local, const rt::Matrix& m,
-                     double alpha);
+    void pushTexture(SDL_Texture* t, const Tiles& tiles, const rt::Matrix& toLocal,
+                     const rt::Matrix& m, double alpha);
+    // A software quad of raster r whose pixels map to object coordinates
+    // by toLocal; damage, when given, is the part of r that changed.
+    void pushSoft(const Raster& r, const rt::Matrix& toLocal, const rt::Matrix& m, double alpha,
+                  std::uint64_t id, const SDL_Rect* damage = nullptr);
     void pushQuad(SDL_Texture* t, SDL_BlendMode blend, const rt::Point (&corners)[4],
                   const float (&uv)[4], SDL_Color color);
     bool onScreen(const rt::Rect& local, const rt::Matrix& m, double pad) const;
 
     // The key of a leaf's content (0 for an object that draws nothing).
     std::uint64_t contentKey(const rt::DisplayObject& o);
-    Look lookOf(const rt::DisplayObject& o, const rt::ColorTransform& pixels, double sx, double sy,
-                bool withFilters) const;
+    Look lookOf(const rt::DisplayObject& o, const LeafLook& look, bool withFilters) const;
     // The leaf's raster for its screen transform and colour; null when empty.
     std::shared_ptr<const Raster> leafRaster(const rt::DisplayObject& o, const LeafLook& look,
                                              bool withFilters);
+    // The leaf's look shown by screen with colour ct and opacity alpha;
+    // bake: turn and opacity may be drawn into its pixels.
     LeafLook leafLook(const rt::DisplayObject& o, const rt::Matrix& screen,
-                      const rt::ColorTransform& ct, bool withFilters);
+                      const rt::ColorTransform& ct, double alpha, bool withFilters, bool bake);
     // The raster scale of an object shown by screen (rasterScale, steady
     // when its scale has not changed for a few frames).
     bool rasterScaleOf(const rt::DisplayObject& o, const rt::Matrix& screen, double& sx,
                        double& sy);
-    Tex* textureFor(std::uint64_t key, const rt::DisplayObject& o, const rt::ColorTransform& pixels,
-                    double sx, double sy);
+    // Whether the object's scale, and its turn and opacity, held still.
+    void steadiness(const rt::DisplayObject& o, const rt::Matrix& screen, double alpha,
+                    bool& scale, bool& turn);
+    Tex* textureFor(const LeafLook& look, const rt::DisplayObject& o);
     Texture createTexture(int width, int height);
     Texture upload(const Raster& r, std::size_t* bytes);
-    Tex makeTex(const Raster* r);
+    Tex makeTex(std::shared_ptr<const Raster> r);
+    // Rasterises the looks the last pass found missing, on several threads.
+    void rasteriseMissing();
+    bool composeSoft();
+    bool composeSdl();
+    void addDamage(SDL_Rect r);
+    void blit(const SoftQuad& q, const SDL_Rect& clip);
     void writeTexels(const std::uint32_t* premul, std::size_t n, std::uint32_t* out) const;
 
     // What a subtree draws: a hash of every shown leaf's look, place and
@@ -196,7 +246,8 @@ class Renderer {
     Frame frameFor(const rt::DisplayObject& o, const rt::Matrix& screen);
     void sweep();
 
-    SDL_Renderer* sdl_;
+    SDL_Renderer* sdl_ = nullptr;
+    SDL_Surface* target_ = nullptr;
     std::shared_ptr<RasterCache> cache_;
     bool premultiplied_ = false;
     bool software_ = false;  // SDL's software renderer
@@ -207,6 +258,23 @@ class Renderer {
     Stats stats_;
 
     std::vector<Quad> quads_;
+    std::vector<SoftQuad> soft_;
+    // What the output shows (software), to compose only what changed.
+    bool full_ = true;
+    SDL_Surface* shownTarget_ = nullptr;
+    int shownW_ = 0, shownH_ = 0;
+    std::uint32_t shownBackground_ = 0;
+    std::vector<Drawn> shown_, drawnNow_, sortedOld_, sortedNew_, changed_;
+    std::vector<SDL_Rect> damage_, pendingDamage_;
+    std::uint64_t sdlSignature_ = 0;  // accelerated: the last frame's quads
+    // Looks found missing while flattening, rasterised together.
+    bool collecting_ = false;
+    std::vector<std::pair<std::uint64_t, Look>> missing_;
+    // After a resize, the looks of the old size are let go once the new
+    // one held for a while.
+    int lastW_ = 0, lastH_ = 0;
+    std::uint64_t resizedAt_ = 0;
+    std::uint64_t resizeMark_ = 0;
     std::unordered_map<std::uint64_t, Tex> textures_;
     std::size_t textureBytes_ = 0;
     std::unordered_map<const rt::DisplayObject*, ShapeMemo> shapes_;

@@ -10,22 +10,17 @@ Snapshot::Snapshot(int width, int height, std::shared_ptr<RasterCache> cache)
     : width_(width), height_(height) {
     surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface_) return;
-    sdl_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
-    if (!sdl_) return;
-    renderer_ = std::make_unique<Renderer>(sdl_.get(), std::move(cache));
+    renderer_ = std::make_unique<Renderer>(surface_.get(), std::move(cache));
 }
 
 Snapshot::~Snapshot() {
-    // Textures go before the renderer that made them, and it before its surface.
-    renderer_.reset();
-    sdl_.reset();
+    renderer_.reset();  // before the surface it draws into
 }
 
-void Snapshot::draw(rt::Stage& stage) {
-    if (!renderer_) return;
+bool Snapshot::draw(rt::Stage& stage) {
+    if (!renderer_) return false;
     renderer_->flatten(stage, width_, height_);
-    renderer_->compose();
-    SDL_RenderFlush(sdl_.get());
+    return renderer_->compose();
 }
 
 std::uint32_t Snapshot::pixel(int x, int y) const {

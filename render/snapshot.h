@@ -1,5 +1,5 @@
-// Drawing the stage offscreen with SDL's software renderer, for screenshots
-// and tests: no display is needed.
+// Drawing the stage offscreen into a surface with the software compositor,
+// for screenshots, tests and benchmarks: no display is needed.
 #pragma once
 
 #include <SDL.h>
@@ -20,10 +20,11 @@ class Snapshot {
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
 
-    // False when SDL could not make the surface or its renderer.
+    // False when SDL could not make the surface.
     bool ok() const { return renderer_ != nullptr; }
-    // Draws one frame of the stage, stretched to the output.
-    void draw(rt::Stage& stage);
+    // Draws one frame of the stage, stretched to the output; false when the
+    // output showed it already.
+    bool draw(rt::Stage& stage);
     // The output as 0xRRGGBB.
     std::uint32_t pixel(int x, int y) const;
     bool writePng(const std::filesystem::path& file) const;
@@ -31,18 +32,13 @@ class Snapshot {
     int width() const { return width_; }
     int height() const { return height_; }
     Renderer& renderer() { return *renderer_; }
-    SDL_Renderer* sdl() { return sdl_.get(); }
 
   private:
     struct SurfaceDeleter {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
-    struct SdlRendererDeleter {
-        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-    };
     int width_, height_;
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface_;
-    std::unique_ptr<SDL_Renderer, SdlRendererDeleter> sdl_;
     std::unique_ptr<Renderer> renderer_;
 };
 

@@ -18,24 +18,38 @@ double axisScale(double a, double b) {
     return std::sqrt(a * a + b * b);
 }
 
-bool scaleOf(const rt::Matrix& m, double& sx, double& sy) {
-    // Shown as placed, holding still: the renderer draws it at its exact scale.
-    sx = rasterScale(axisScale(m.a, m.b), true);
-    sy = rasterScale(axisScale(m.c, m.d), true);
-    return sx > 0 && sy > 0;
+// A leaf as the renderer first shows it: holding still, at its exact scale,
+// turned and faded into its pixels.
+void addLeaf(std::vector<Warmer::Job>& out, Look look, std::uint64_t content, const rt::Matrix& m,
+             const rt::ColorTransform& ct, double alpha) {
+    if (!content || !(alpha > 0)) return;
+    const LeafPlan plan = planLeaf(content, m, ct, alpha, look.filters, true, true);
+    if (!plan.key) return;
+    look.color = plan.pixels;
+    look.scaleX = plan.sx;
+    look.scaleY = plan.sy;
+    look.turn = plan.turn;
+    look.opacity = plan.opacity;
+    out.push_back({plan.key, std::move(look)});
 }
 
-void addLeaf(std::vector<Warmer::Job>& out, Look look, std::uint64_t content, const rt::Matrix& m,
-             const rt::ColorTransform& ct) {
-    if (!content) return;
-    double sx, sy;
-    if (!scaleOf(m, sx, sy)) return;
-    const SplitColor split = splitColor(ct);
-    look.color = split.pixels;
-    look.scaleX = sx;
-    look.scaleY = sy;
-    const std::uint64_t key = lookKey(content, look.color, look.filters, sx, sy);
-    out.push_back({key, std::move(look)});
+// The key of a shape's content; 0 when it draws nothing visible.
+std::uint64_t shapeContent(const std::vector<rt::Shape::Command>& cmds) {
+    std::uint64_t key = shapeSeed();
+    bool shows = false;
+    for (const auto& cmd : cmds) {
+        key = foldCommand(key, cmd);
+        shows = shows || commandShows(cmd);
+    }
+    return shows ? key : 0;
+}
+
+// The opacity a placement gives its child at the start of its span.
+double placedAlpha(const rt::Placement& p) {
+    if (p.keys.empty()) return 1;
+    const rt::Keyframe& k = p.keys.front();
+    if (k.visible && !*k.visible) return 0;
+    return k.alpha.value_or(1);
 }
 
 // The state a placement gives its child at the start of its span.
@@ -53,7 +67,7 @@ rt::Matrix placedMatrix(const rt::Placement& p) {
 }
 
 void placements(const rt::Library& lib, const rt::SymbolDef& sym, int frame, bool allFrames,
-                const rt::Matrix& toScreen, const rt::ColorTransform& ct,
+                const rt::Matrix& toScreen, const rt::ColorTransform& ct, double alpha,
                 const std::string& language, int depth, std::vector<Warmer::Job>& out) {
     if (depth > kMaxDepth) return;
     // Shapes that mask a sibling are painted as coverage, never as rasters.
@@ -64,6 +78,7 @@ void placements(const rt::Library& lib, const rt::SymbolDef& sym, int frame, boo
         if (!allFrames && !p.spans(frame)) continue;
         const rt::Matrix m = toScreen * placedMatrix(p);
         const rt::ColorTransform c = p.color ? ct.concat(*p.color) : ct;
+        const double a = alpha * placedAlpha(p);
         bool isMask = false;
         for (const std::string* name : masks)
             isMask = isMask || (!p.name.empty() && *name == p.name);
@@ -76,22 +91,20 @@ void placements(const rt::Library& lib, const rt::SymbolDef& sym, int frame, boo
                 // A clip that stops on its first frame shows that frame on
                 // arrival; one that plays shows all it holds in time.
                 const bool stepped = nested->stops.contains(1);
-                placements(lib, *nested, 1, !stepped, m, c, language, depth + 1, out);
+                placements(lib, *nested, 1, !stepped, m, c, a, language, depth + 1, out);
                 break;
             }
             case rt::Placement::Kind::Drawing:
                 if (!p.drawing) break;
                 look.kind = Look::Kind::Drawing;
                 look.drawing = p.drawing;
-                addLeaf(out, std::move(look), drawingContent(*p.drawing), m, c);
+                addLeaf(out, std::move(look), drawingContent(*p.drawing), m, c, a);
                 break;
             case rt::Placement::Kind::Shape: {
                 if (isMask || p.shape.empty()) break;
-                std::uint64_t key = shapeSeed();
-                for (const auto& cmd : p.shape) key = foldCommand(key, cmd);
                 look.kind = Look::Kind::Shape;
                 look.shape = p.shape;
-                addLeaf(out, std::move(look), key, m, c);
+                addLeaf(out, std::move(look), shapeContent(p.shape), m, c, a);
                 break;
             }
             case rt::Placement::Kind::Text: {
@@ -116,7 +129,7 @@ void placements(const rt::Library& lib, const rt::SymbolDef& sym, int frame, boo
                 look.width = spec.width;
                 look.height = spec.height;
                 addLeaf(out, std::move(look),
-                        textContent(text, spec.format, lang, spec.width, spec.height), m, c);
+                        textContent(text, spec.format, lang, spec.width, spec.height), m, c, a);
                 break;
             }
         }
@@ -124,29 +137,29 @@ void placements(const rt::Library& lib, const rt::SymbolDef& sym, int frame, boo
 }
 
 void treeJobs(const rt::DisplayObject& o, const rt::Matrix& parent, const rt::ColorTransform& ct,
-              std::vector<Warmer::Job>& out) {
+              double alpha, std::vector<Warmer::Job>& out) {
     if (o.usedAsMask() && dynamic_cast<const rt::Shape*>(&o)) return;
     const rt::Matrix m = parent * o.localMatrix();
     const rt::ColorTransform c =
         o.colorTransform().isIdentity() ? ct : ct.concat(o.colorTransform());
+    const double a = alpha * (o.visible() ? o.alpha() : 0);
     if (auto* box = const_cast<rt::DisplayObject&>(o).asContainer()) {
-        for (const auto& child : box->children()) treeJobs(*child, m, c, out);
+        for (const auto& child : box->children()) treeJobs(*child, m, c, a, out);
         return;
     }
     Look look = lookOfLeaf(o);
     look.filters = o.filters();
     if (auto* d = dynamic_cast<const rt::Drawing*>(&o)) {
-        addLeaf(out, std::move(look), drawingContent(d->asset()), m, c);
+        addLeaf(out, std::move(look), drawingContent(d->asset()), m, c, a);
     } else if (auto* s = dynamic_cast<const rt::Shape*>(&o)) {
         if (s->commands().empty()) return;
-        std::uint64_t key = shapeSeed();
-        for (const auto& cmd : s->commands()) key = foldCommand(key, cmd);
-        addLeaf(out, std::move(look), key, m, c);
+        addLeaf(out, std::move(look), shapeContent(s->commands()), m, c, a);
     } else if (auto* t = dynamic_cast<const rt::TextField*>(&o)) {
         addLeaf(out, std::move(look),
-                textContent(t->text(), t->format(), t->language(), t->width(), t->height()), m, c);
+                textContent(t->text(), t->format(), t->language(), t->width(), t->height()), m, c,
+                a);
     } else if (auto* b = dynamic_cast<const rt::Bitmap*>(&o)) {
-        addLeaf(out, std::move(look), bitmapContent(b->png()), m, c);
+        addLeaf(out, std::move(look), bitmapContent(b->png()), m, c, a);
     }
 }
 
@@ -199,7 +212,7 @@ std::vector<Warmer::Job> Warmer::jobsForTree(const rt::DisplayObject& root,
                                              const rt::Matrix& parentToScreen,
                                              const rt::ColorTransform& parentColor) {
     std::vector<Job> out;
-    treeJobs(root, parentToScreen, parentColor, out);
+    treeJobs(root, parentToScreen, parentColor, 1, out);
     return out;
 }
 
@@ -208,7 +221,7 @@ std::vector<Warmer::Job> Warmer::jobsForFrame(const rt::Library& lib, const rt::
                                               const rt::ColorTransform& color,
                                               const std::string& language) {
     std::vector<Job> out;
-    placements(lib, symbol, frame, false, toScreen, color, language, 0, out);
+    placements(lib, symbol, frame, false, toScreen, color, 1, language, 0, out);
     return out;
 }
 

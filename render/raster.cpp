@@ -324,6 +324,29 @@ Raster drawBitmap(const Look& look) {
     return r;
 }
 
+// A raster drawn unturned, turned (or mirrored) as the look says. The SVG
+// library cannot draw every drawing through a mirrored map: drawings are
+// drawn unturned at the look's scale, then turned (a mirror moves whole
+// pixels).
+Raster turned(const Raster& plain, const Look& look) {
+    if (plain.empty()) return plain;
+    Raster out = rasterFor(plain.localRect(), look, 1);
+    Surface s = surfaceOf(out);
+    Context cr(cairo_create(s.get()));
+    const rt::Matrix m = out.toPixels() * plain.toLocal();
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_set_matrix(cr.get(), &cm);
+    Surface src(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(plain.pixels.data())),
+        CAIRO_FORMAT_ARGB32, plain.width, plain.height, plain.width * 4));
+    cairo_set_source_surface(cr.get(), src.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr.get(), 0, 0, plain.width, plain.height);
+    cairo_fill(cr.get());
+    cairo_surface_flush(s.get());
+    return out;
+}
+
 std::uint8_t clampByte(double v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
 }
@@ -609,7 +632,16 @@ Raster rasterise(const Look& look) {
     Raster r;
     switch (look.kind) {
         case Look::Kind::Drawing:
-            if (look.drawing) r = drawDrawing(look);
+            if (!look.drawing) break;
+            if (look.turn) {
+                Look plain = look;
+                plain.turn.reset();
+                plain.scaleX = std::hypot(look.turn->a, look.turn->b);
+                plain.scaleY = std::hypot(look.turn->c, look.turn->d);
+                r = turned(drawDrawing(plain), look);
+            } else {
+                r = drawDrawing(look);
+            }
             break;
         case Look::Kind::Shape:
             r = drawShape(look);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -29,6 +30,30 @@ constexpr double kGravity = 9.80665;
 constexpr double kUploadBudgetMs = 3;
 // Touch point id of the mouse; fingers get 1, 2, ...
 constexpr int kMouseTouchId = 0;
+// Deactivated or minimised, the book draws nothing and the loop sleeps
+// until an event, the next timer or this long (so that the frames it runs
+// meanwhile come in small batches).
+constexpr double kAsleepWakeMs = 1000;
+
+// OpenGL drivers that draw on the processor: SDL's software renderer and
+// the book's own compositor are several times faster than they.
+bool softwareRasteriser(const std::string& glRenderer) {
+    std::string name = glRenderer;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+// The GL_RENDERER string of the current OpenGL context; empty without one.
+std::string glRendererName() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
 
 struct SdlSession {
     bool ok = false;
@@ -145,6 +170,8 @@ class Input {
     double tiltY() const { return (down_ ? 0.5 : 0.0) - (up_ ? 0.5 : 0.0); }
     bool takeTiltChange() { return std::exchange(tiltChanged_, false); }
     bool needsRedraw() { return std::exchange(redraw_, false); }
+    // Deactivated (the focus elsewhere) or minimised: nothing is drawn.
+    bool asleep() const { return !active_ || minimised_; }
 
   private:
     struct Finger {
@@ -161,12 +188,22 @@ class Input {
 
     void window(const SDL_WindowEvent& w) {
         switch (w.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
                 setActive(false);
                 break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                setActive(false);
+                break;
             case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                minimised_ = false;
+                redraw_ = true;
+                setActive(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                redraw_ = true;
                 setActive(true);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -280,6 +317,7 @@ class Input {
     SDL_Window* window_;
     bool keyTilt_;
     bool active_ = true;
+    bool minimised_ = false;
     bool mouseDown_ = false;
     rt::Point lastMouse_{};
     std::map<SDL_FingerID, Finger> fingers_;
@@ -354,20 +392,43 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
         outcome.why = SDL_GetError();
         return outcome;
     }
+    // An accelerated renderer, unless its OpenGL draws on the processor:
+    // then the book composes into the window's surface itself.
     std::unique_ptr<SDL_Renderer, SdlRendererDeleter> sdlRenderer(
         SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!sdlRenderer)
-        sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!sdlRenderer) {
-        outcome.why = SDL_GetError();
+    std::string why;
+    if (sdlRenderer) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdlRenderer.get(), &info);
+        const std::string gl = glRendererName();
+        if (info.flags & SDL_RENDERER_SOFTWARE) {
+            why = "no accelerated renderer";
+            sdlRenderer.reset();
+        } else if (softwareRasteriser(gl)) {
+            why = "OpenGL is " + gl + ", a software rasteriser";
+            sdlRenderer.reset();
+        }
+    } else {
+        why = std::string("no accelerated renderer: ") + SDL_GetError();
+    }
+    SDL_Surface* surface = sdlRenderer ? nullptr : SDL_GetWindowSurface(window.get());
+    if (!sdlRenderer && (!surface || surface->format->BytesPerPixel != 4 ||
+                         surface->format->Rmask != 0xff0000 || surface->format->Bmask != 0xff)) {
+        outcome.why = surface ? "the window's pixels are not 32-bit RGB" : SDL_GetError();
         return outcome;
     }
     outcome.opened = true;
     if (!cmd.quiet) {
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(sdlRenderer.get(), &info);
-        std::cerr << "fumbo: drawing with " << (info.name ? info.name : "?")
-                  << ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ", no vsync") << "\n";
+        if (sdlRenderer) {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(sdlRenderer.get(), &info);
+            std::cerr << "fumbo: drawing with " << (info.name ? info.name : "?") << " ("
+                      << glRendererName() << ")"
+                      << ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ", no vsync")
+                      << "\n";
+        } else {
+            std::cerr << "fumbo: drawing with software into the window (" << why << ")\n";
+        }
     }
 
     // The device: its languages (the command line overrides them) and its
@@ -381,7 +442,9 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
     auto sensor = cmd.accelerometer ? openAccelerometer() : nullptr;
 
     auto cache = std::make_shared<render::RasterCache>();
-    render::Renderer renderer(sdlRenderer.get(), cache);
+    std::unique_ptr<render::Renderer> renderer =
+        sdlRenderer ? std::make_unique<render::Renderer>(sdlRenderer.get(), cache)
+                    : std::make_unique<render::Renderer>(surface, cache);
     render::Warmer warmer(cache);
     rt::Player player(book->library, std::move(book->classes), playerOptions(device, book->assets),
                       audio::makeDesktopAudio());
@@ -390,6 +453,14 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
     const bool quiet = cmd.quiet;
     player.onLog = [quiet](double t, const std::string& line) {
         if (!quiet) std::cerr << static_cast<long>(t) << ' ' << line << '\n';
+    };
+    // A sound's end, posted from the audio thread, wakes the loop.
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    player.onPosted = [wakeEvent] {
+        if (wakeEvent == Uint32(-1)) return;
+        SDL_Event e{};
+        e.type = wakeEvent;
+        SDL_PushEvent(&e);
     };
     if (config.attach) config.attach(player);
     player.start();
@@ -433,15 +504,40 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
         const long before = player.frameCount();
         player.advanceTo(target);
         const bool newFrame = player.frameCount() != before;
-        if (newFrame || input.needsRedraw()) {
+        const bool redraw = input.needsRedraw();
+        if (input.asleep()) {
+            // Nothing is drawn; the book's clock and timers go on. The loop
+            // sleeps until an event, the next timer or a while.
+            double wake = wall() + kAsleepWakeMs;
+            if (auto due = player.nextDue()) wake = std::min(wake, *due + lag);
+            const int waitMs = std::clamp(int(std::ceil(wake - wall())), 1, int(kAsleepWakeMs));
+            SDL_WaitEventTimeout(nullptr, waitMs);
+            // Frames missed while asleep are run, not skipped.
+            const double missed = wall() - lag - player.now();
+            if (missed > 0) player.advanceTo(wall() - lag);
+            continue;
+        }
+        if (newFrame || redraw) {
             int w = 0, h = 0;
-            SDL_GetRendererOutputSize(sdlRenderer.get(), &w, &h);
+            if (sdlRenderer) {
+                SDL_GetRendererOutputSize(sdlRenderer.get(), &w, &h);
+            } else if ((surface = SDL_GetWindowSurface(window.get()))) {
+                renderer->setTarget(surface);
+                w = surface->w;
+                h = surface->h;
+            }
+            if (redraw) renderer->invalidate();
             warmer.warmAround(player, w, h);
             // Textures for what the warm-up drew, a few ms a frame, so that
             // the page turned to next is ready on the GPU.
-            renderer.uploadPrepared(kUploadBudgetMs);
-            renderer.draw(player.stage());
-            SDL_RenderPresent(sdlRenderer.get());
+            renderer->uploadPrepared(kUploadBudgetMs);
+            // A frame that shows what the last one showed is not presented.
+            if (surface && renderer->draw(player.stage())) {
+                const auto& rects = renderer->damage();
+                SDL_UpdateWindowSurfaceRects(window.get(), rects.data(), int(rects.size()));
+            } else if (sdlRenderer && renderer->draw(player.stage())) {
+                SDL_RenderPresent(sdlRenderer.get());
+            }
         } else {
             const double next = player.frameTime(player.frameCount() + 1) + lag;
             const int waitMs = std::clamp(int(std::floor(next - wall())), 0, int(frameMs));

@@ -1,6 +1,8 @@
 #include "render/warmup.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "runtime/player.h"
 
@@ -13,6 +15,8 @@ namespace {
 constexpr long kRewarmFrames = 900;
 // How deep nested symbols are followed.
 constexpr int kMaxDepth = 8;
+// Most workers; fewer where the machine has fewer cores (one is the book's).
+constexpr unsigned kMaxWorkers = 3;
 
 double axisScale(double a, double b) {
     return std::sqrt(a * a + b * b);
@@ -165,12 +169,17 @@ void treeJobs(const rt::DisplayObject& o, const rt::Matrix& parent, const rt::Co
 
 }  // namespace
 
-Warmer::Warmer(std::shared_ptr<RasterCache> cache)
-    : cache_(std::move(cache)), thread_([this](std::stop_token st) { run(st); }) {}
+Warmer::Warmer(std::shared_ptr<RasterCache> cache) : cache_(std::move(cache)) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned workers = std::clamp(cores > 1 ? cores - 1 : 1, 1u, kMaxWorkers);
+    for (unsigned i = 0; i < workers; ++i)
+        threads_.emplace_back([this](std::stop_token st) { run(st); });
+}
 
 Warmer::~Warmer() {
-    thread_.request_stop();
+    for (auto& t : threads_) t.request_stop();
     wake_.notify_all();
+    threads_.clear();
 }
 
 void Warmer::submit(std::vector<Job> jobs) {
@@ -179,7 +188,7 @@ void Warmer::submit(std::vector<Job> jobs) {
         std::lock_guard lock(mutex_);
         for (auto& j : jobs) jobs_.push_back(std::move(j));
     }
-    wake_.notify_one();
+    wake_.notify_all();
 }
 
 void Warmer::run(std::stop_token stop) {
@@ -187,25 +196,26 @@ void Warmer::run(std::stop_token stop) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            working_ = false;
-            if (jobs_.empty()) idle_.notify_all();
             if (!wake_.wait(lock, stop, [&] { return !jobs_.empty(); })) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
-            working_ = true;
+            ++working_;
         }
         cache_->prepare(job.key, job.look);
+        std::lock_guard lock(mutex_);
+        --working_;
+        if (jobs_.empty() && working_ == 0) idle_.notify_all();
     }
 }
 
 void Warmer::waitIdle() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return jobs_.empty() && !working_; });
+    idle_.wait(lock, [&] { return jobs_.empty() && working_ == 0; });
 }
 
 std::size_t Warmer::pending() const {
     std::lock_guard lock(mutex_);
-    return jobs_.size() + (working_ ? 1 : 0);
+    return jobs_.size() + std::size_t(working_);
 }
 
 std::vector<Warmer::Job> Warmer::jobsForTree(const rt::DisplayObject& root,

@@ -1,4 +1,4 @@
-// Drawing rasters ahead of need on a worker thread, so that turning a page
+// Drawing rasters ahead of need on worker threads, so that turning a page
 // or reaching the menu never waits for rasterising: the looks of a live
 // subtree, or of what a symbol of the artwork shows on a frame (pages that
 // do not exist yet as display objects).
@@ -71,11 +71,11 @@ class Warmer {
     std::condition_variable_any wake_;
     std::condition_variable idle_;
     std::deque<Job> jobs_;
-    bool working_ = false;
+    int working_ = 0;  // workers drawing a look
     // Clip frames already warmed, by (symbol, frame, scale), with the frame
     // count when they were, so that long-gone ones are warmed again.
     std::unordered_map<std::uint64_t, long> warmed_;
-    std::jthread thread_;  // last, so it starts after the rest is made
+    std::vector<std::jthread> threads_;  // last, so they start after the rest is made
 };
 
 }  // namespace render

@@ -143,8 +143,18 @@ void Player::scheduleTask(double due, std::function<void()> task) {
 // --- event queue ---
 
 void Player::post(std::function<void()> event) {
-    std::lock_guard lock(queueMutex_);
-    queue_.push_back(std::move(event));
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back(std::move(event));
+    }
+    if (onPosted) onPosted();
+}
+
+std::optional<double> Player::nextDue() const {
+    std::optional<double> due;
+    for (const Scheduled& s : schedule_)
+        if (!due || s.due < *due) due = s.due;
+    return due;
 }
 
 std::size_t Player::pendingEvents() const {

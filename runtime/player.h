@@ -79,6 +79,11 @@ class Player {
 
     // --- platform events: queued by a host, delivered between frames ---
     void post(std::function<void()> event);  // thread-safe
+    // Called on the posting thread after each post (a host that sleeps
+    // wakes there); set before start.
+    std::function<void()> onPosted;
+    // When the next timer or task of the player falls due, if any.
+    std::optional<double> nextDue() const;
     void deliverEvents();
     std::size_t pendingEvents() const;
 

@@ -30,11 +30,13 @@ int main(int argc, char** argv) {
         if (e.path().extension() == ".png") files.insert(e.path().filename());
     int differing = 0;
     for (const fs::path& name : files) {
-        cairo_surface_t* a = cairo_image_surface_create_from_png((fs::path(argv[1]) / name).c_str());
-        cairo_surface_t* b = cairo_image_surface_create_from_png((fs::path(argv[2]) / name).c_str());
+        cairo_surface_t* a =
+            cairo_image_surface_create_from_png((fs::path(argv[1]) / name).c_str());
+        cairo_surface_t* b =
+            cairo_image_surface_create_from_png((fs::path(argv[2]) / name).c_str());
         const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-        if (cairo_surface_status(b) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(b) != w ||
-            cairo_image_surface_get_height(b) != h) {
+        if (cairo_surface_status(b) != CAIRO_STATUS_SUCCESS ||
+            cairo_image_surface_get_width(b) != w || cairo_image_surface_get_height(b) != h) {
             std::printf("%-32s missing or of another size\n", name.c_str());
             ++differing;
         } else {
@@ -44,12 +46,14 @@ int main(int argc, char** argv) {
             cairo_surface_set_mime_data(b, CAIRO_MIME_TYPE_PNG, nullptr, 0, nullptr, nullptr);
             cairo_surface_flush(b);
             auto* pb = cairo_image_surface_get_data(b);
-            const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+            const int sa = cairo_image_surface_get_stride(a),
+                      sb = cairo_image_surface_get_stride(b);
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     int d = 0;
                     for (int c = 0; c < 3; ++c)
-                        d = std::max(d, std::abs(int(pa[y * sa + x * 4 + c]) - int(pb[y * sb + x * 4 + c])));
+                        d = std::max(
+                            d, std::abs(int(pa[y * sa + x * 4 + c]) - int(pb[y * sb + x * 4 + c])));
                     most = std::max(most, d);
                     if (d > tolerance) {
                         ++over;
@@ -62,8 +66,9 @@ int main(int argc, char** argv) {
                     }
                 }
             }
-            std::printf("%-32s %8ld pixels over %d (%.3f %%), largest difference %d\n", name.c_str(),
-                        over, tolerance, 100.0 * double(over) / (double(w) * h), most);
+            std::printf("%-32s %8ld pixels over %d (%.3f %%), largest difference %d\n",
+                        name.c_str(), over, tolerance, 100.0 * double(over) / (double(w) * h),
+                        most);
             if (over) ++differing;
             if (over && diffDir) {
                 cairo_surface_mark_dirty(b);

@@ -28,6 +28,9 @@ std::string usage() {
            "  --screens DIR             where `screenshot FILE` writes relative FILEs\n"
            "                            (default: screens/ in the current folder)\n"
            "  --fullscreen              fill the screen\n"
+           "  --raster-cache DIR|off    where drawn pictures are kept between runs (default:\n"
+           "                            in the window the user's preference folder, headless "
+           "none)\n"
            "  --quiet                   no trace lines on standard error\n"
            "  --help                    this text\n"
            "In the window:\n"
@@ -82,6 +85,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (a == "--screens") {
             if (!value(v)) return fail("--screens needs a folder");
             cmd.screens = v;
+        } else if (a == "--raster-cache") {
+            if (!value(v) || v.empty()) return fail("--raster-cache needs a folder or off");
+            cmd.rasterCache = v;
         } else if (a == "--fullscreen") {
             cmd.fullscreen = true;
         } else if (a == "--quiet") {
@@ -137,6 +143,8 @@ int runHeadless(const CommandLine& cmd, const AppConfig& config) {
                       config.headlessAudio ? config.headlessAudio() : audio::makeHeadlessAudio());
     // Input hits a drawing where it is painted, as in the window.
     auto cache = std::make_shared<render::RasterCache>();
+    if (!cmd.rasterCache.empty() && cmd.rasterCache != "off")
+        cache->setDisk(std::make_shared<render::DiskCache>(cmd.rasterCache));
     render::installDrawingHitTest(player, cache);
     ScenarioDriver driver(player, std::cout, std::cerr);
     // Screenshots through the same renderer, offscreen: no display needed.

@@ -24,6 +24,9 @@ struct CommandLine {
     std::filesystem::path assets;   // asset root; empty: the default
     std::filesystem::path screens;  // where the demo writes its screenshots
     bool fullscreen = false;
+    // Where drawn pictures are kept between runs; empty: in the window the
+    // user's preference folder, headless nowhere; "off": nowhere.
+    std::filesystem::path rasterCache;
     bool quiet = false;
     bool help = false;
 };

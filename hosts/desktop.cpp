@@ -35,16 +35,6 @@ constexpr int kMouseTouchId = 0;
 // meanwhile come in small batches).
 constexpr double kAsleepWakeMs = 1000;
 
-// OpenGL drivers that draw on the processor: SDL's software renderer and
-// the book's own compositor are several times faster than they.
-bool softwareRasteriser(const std::string& glRenderer) {
-    std::string name = glRenderer;
-    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software"})
-        if (name.find(cpu) != std::string::npos) return true;
-    return false;
-}
-
 // The GL_RENDERER string of the current OpenGL context; empty without one.
 std::string glRendererName() {
     if (!SDL_GL_GetCurrentContext()) return {};
@@ -335,7 +325,32 @@ std::unique_ptr<SDL_Sensor, SensorCloser> openAccelerometer() {
     return nullptr;
 }
 
+// The disk cache of drawn pictures: the folder the command line names, else
+// "rasters" in the user's preference folder for the book.
+std::shared_ptr<render::DiskCache> diskCacheFor(const CommandLine& cmd) {
+    std::filesystem::path dir = cmd.rasterCache;
+    if (dir == "off") return nullptr;
+    if (dir.empty()) {
+        char* pref = SDL_GetPrefPath("Fumbo", "Fumbo 04");
+        if (!pref) return nullptr;
+        dir = std::filesystem::path(pref) / "rasters";
+        SDL_free(pref);
+    }
+    auto disk = std::make_shared<render::DiskCache>(dir);
+    if (!disk->ok()) return nullptr;
+    if (!cmd.quiet) std::cerr << "fumbo: pictures kept in " << dir.string() << "\n";
+    return disk;
+}
+
 }  // namespace
+
+bool softwareRasteriser(const std::string& glRenderer) {
+    std::string name = glRenderer;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
 
 DeviceLanguages deviceLanguages(const std::vector<Locale>& preferred) {
     DeviceLanguages out;
@@ -442,6 +457,7 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
     auto sensor = cmd.accelerometer ? openAccelerometer() : nullptr;
 
     auto cache = std::make_shared<render::RasterCache>();
+    if (auto disk = diskCacheFor(cmd)) cache->setDisk(std::move(disk));
     std::unique_ptr<render::Renderer> renderer =
         sdlRenderer ? std::make_unique<render::Renderer>(sdlRenderer.get(), cache)
                     : std::make_unique<render::Renderer>(surface, cache);

@@ -28,6 +28,10 @@ DeviceLanguages deviceLanguages(const std::vector<Locale>& preferred);
 // The system's preferred locales (SDL's list); empty when it has none.
 std::vector<Locale> systemLocales();
 
+// Whether an OpenGL driver, by its name (GL_RENDERER), draws on the
+// processor: the window then composes on its own, several times faster.
+bool softwareRasteriser(const std::string& glRenderer);
+
 struct DesktopOutcome {
     bool opened = false;  // false: no display; why says what SDL reported
     int status = 0;       // exit status when opened

@@ -29,7 +29,7 @@ std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& lo
         }
         busy_.insert(key);
     }
-    Raster r = rasterise(look);
+    Raster r = draw(key, look);
     std::lock_guard lock(mutex_);
     busy_.erase(key);
     done_.notify_all();
@@ -42,13 +42,30 @@ bool RasterCache::prepare(std::uint64_t key, const Look& look) {
         if (entries_.contains(key) || busy_.contains(key)) return false;
         busy_.insert(key);
     }
-    Raster r = rasterise(look);
+    Raster r = draw(key, look);
     std::lock_guard lock(mutex_);
     busy_.erase(key);
     done_.notify_all();
     insertLocked(key, std::move(r));
     prepared_.push_back(key);
     return true;
+}
+
+Raster RasterCache::draw(std::uint64_t key, const Look& look) {
+    if (!disk_) return rasterise(look);
+    if (auto r = disk_->load(key, look)) {
+        std::lock_guard lock(mutex_);
+        ++readBack_;
+        return std::move(*r);
+    }
+    Raster r = rasterise(look);
+    disk_->store(key, look, r);
+    return r;
+}
+
+std::size_t RasterCache::readBack() const {
+    std::lock_guard lock(mutex_);
+    return readBack_;
 }
 
 std::deque<std::uint64_t> RasterCache::takePrepared() {

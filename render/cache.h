@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "render/disk_cache.h"
 #include "render/raster.h"
 
 namespace render {
@@ -42,6 +43,12 @@ class RasterCache {
     std::uint64_t mark() const;
     void releaseUnusedSince(std::uint64_t mark);
 
+    // Rasters missing here are read from disk when there, and those drawn
+    // are stored there (set before use).
+    void setDisk(std::shared_ptr<DiskCache> disk) { disk_ = std::move(disk); }
+    // Looks read back from disk since the start.
+    std::size_t readBack() const;
+
     std::size_t bytes() const;
     std::size_t budget() const { return budget_; }
     std::size_t count() const;
@@ -55,6 +62,8 @@ class RasterCache {
         std::uint64_t lastUse = 0;
     };
     std::shared_ptr<const Raster> insertLocked(std::uint64_t key, Raster r);
+    // From disk, else drawn now (and stored).
+    Raster draw(std::uint64_t key, const Look& look);
     void evictLocked();
 
     mutable std::mutex mutex_;
@@ -65,6 +74,8 @@ class RasterCache {
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::size_t drawn_ = 0;
+    std::size_t readBack_ = 0;
+    std::shared_ptr<DiskCache> disk_;
     std::uint64_t clock_ = 0;
 };
 

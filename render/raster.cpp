@@ -88,15 +88,16 @@ Raster rasterFor(rt::Rect box, const Look& look, int pad) {
     rt::Matrix m = *look.turn;
     m.tx = m.ty = 0;
     rt::Rect b = m.apply(box);
-    const double fit = std::min({1.0, kMaxSide / std::max(1.0, b.width), kMaxSide / std::max(1.0, b.height)});
+    const double fit =
+        std::min({1.0, kMaxSide / std::max(1.0, b.width), kMaxSide / std::max(1.0, b.height)});
     if (fit < 1) {
         m = rt::Matrix{fit, 0, 0, fit, 0, 0} * m;
         b = m.apply(box);
     }
     const double px0 = std::floor(b.x) - pad, py0 = std::floor(b.y) - pad;
     const double px1 = std::ceil(b.right()) + pad, py1 = std::ceil(b.bottom()) + pad;
-    Raster r = blank(int(px1 - px0), int(py1 - py0), 0, 0, std::hypot(m.a, m.b),
-                     std::hypot(m.c, m.d));
+    Raster r =
+        blank(int(px1 - px0), int(py1 - py0), 0, 0, std::hypot(m.a, m.b), std::hypot(m.c, m.d));
     m.tx = -px0;
     m.ty = -py0;
     r.turned = m;

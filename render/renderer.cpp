@@ -138,7 +138,8 @@ inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
 inline std::uint32_t lerp(std::uint32_t p, std::uint32_t q, unsigned f) {
     const unsigned g = 256 - f;
     const std::uint32_t rb = (((p & 0xff00ffu) * g + (q & 0xff00ffu) * f) >> 8) & 0xff00ffu;
-    const std::uint32_t ag = ((((p >> 8) & 0xff00ffu) * g + ((q >> 8) & 0xff00ffu) * f)) & 0xff00ff00u;
+    const std::uint32_t ag =
+        ((((p >> 8) & 0xff00ffu) * g + ((q >> 8) & 0xff00ffu) * f)) & 0xff00ff00u;
     return ag | rb;
 }
 
@@ -249,7 +250,7 @@ void Renderer::flatten(rt::Stage& stage, int outW, int outH) {
         for (const auto& child : stage.children()) visit(*child, fit, 1, stage.colorTransform());
     }
     if (frame_ % 30 == 0) sweep();
-    stats_.quads = int(quads_.size());
+    stats_.quads = int(target_ ? soft_.size() : quads_.size());
     stats_.textures = textures_.size() + groups_.size();
     stats_.textureBytes = textureBytes_;
 }
@@ -367,8 +368,8 @@ void Renderer::pushTexture(SDL_Texture* t, const Tiles& tiles, const rt::Matrix&
     // exactly and tiles meet without seams.
     rt::Matrix texToOut = m * toLocal;
     const bool exact = isExact(texToOut);
-    if (exact)
-        texToOut = {1, 0, 0, 1, std::round(texToOut.tx), std::round(texToOut.ty)};
+    if (!exact) ++stats_.scaled;
+    if (exact) texToOut = {1, 0, 0, 1, std::round(texToOut.tx), std::round(texToOut.ty)};
     auto quad = [&](int x0, int y0, int x1, int y1, std::uint8_t kind) {
         const rt::Point p[4] = {texToOut.apply(rt::Point{double(x0), double(y0)}),
                                 texToOut.apply(rt::Point{double(x1), double(y0)}),
@@ -427,6 +428,7 @@ void Renderer::pushSoft(const Raster& r, const rt::Matrix& toLocal, const rt::Ma
     if (q.box.w <= 0 || q.box.h <= 0) return;
     q.id = k.value();
     ++stats_.objects;
+    if (!q.exact) ++stats_.scaled;
     soft_.push_back(q);
     if (changed && changed->w > 0 && changed->h > 0) {
         // The part of the raster that changed in place, on the output.
@@ -524,8 +526,8 @@ bool Renderer::rasterScaleOf(const rt::DisplayObject& o, const rt::Matrix& m, do
 }
 
 Renderer::LeafLook Renderer::leafLook(const rt::DisplayObject& o, const rt::Matrix& m,
-                                      const rt::ColorTransform& ct, double alpha,
-                                      bool withFilters, bool bake) {
+                                      const rt::ColorTransform& ct, double alpha, bool withFilters,
+                                      bool bake) {
     const std::uint64_t content = contentKey(o);
     if (!content) return {};
     bool scale = false, turn = false;

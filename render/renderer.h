@@ -75,8 +75,9 @@ class Renderer {
     std::size_t awaitingUpload() const { return toUpload_.size(); }
 
     struct Stats {
-        int objects = 0;      // objects (leaves and groups) drawn in the last frame
-        int quads = 0;        // textured quads they took
+        int objects = 0;  // objects (leaves and groups) drawn in the last frame
+        int quads = 0;    // textured quads they took
+        int scaled = 0;   // objects not copied one pixel to a pixel (scaled or turned on the way)
         int rasterised = 0;   // looks drawn during the last frame (not by the warm-up)
         int uploads = 0;      // textures made or updated in the last frame
         int maskUpdates = 0;  // persistent masks that took new commands
@@ -97,9 +98,9 @@ class Renderer {
     };
     using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
     struct Tex {
-        Texture texture;                      // accelerated; null for an empty raster
+        Texture texture;                       // accelerated; null for an empty raster
         std::shared_ptr<const Raster> raster;  // software: the raster itself
-        rt::Matrix toLocal;                   // its pixels to object coordinates
+        rt::Matrix toLocal;                    // its pixels to object coordinates
         Tiles tiles;
         std::size_t bytes = 0;
         std::uint64_t lastFrame = 0;
@@ -216,8 +217,8 @@ class Renderer {
     bool rasterScaleOf(const rt::DisplayObject& o, const rt::Matrix& screen, double& sx,
                        double& sy);
     // Whether the object's scale, and its turn and opacity, held still.
-    void steadiness(const rt::DisplayObject& o, const rt::Matrix& screen, double alpha,
-                    bool& scale, bool& turn);
+    void steadiness(const rt::DisplayObject& o, const rt::Matrix& screen, double alpha, bool& scale,
+                    bool& turn);
     Tex* textureFor(const LeafLook& look, const rt::DisplayObject& o);
     Texture createTexture(int width, int height);
     Texture upload(const Raster& r, std::size_t* bytes);

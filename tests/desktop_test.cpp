@@ -46,6 +46,18 @@ TEST(DesktopTest, DeviceLanguagesAsATabletReportsThem) {
     }
 }
 
+TEST(DesktopTest, OpenGlThatDrawsOnTheProcessorIsPassedOver) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI Intel(R) HD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"", false},
+    };
+    for (const auto& [name, cpu] : cases) EXPECT_EQ(host::softwareRasteriser(name), cpu) << name;
+}
+
 // Width and height from a PNG file's header; nullopt for no PNG.
 std::optional<std::pair<int, int>> pngSize(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -1,7 +1,8 @@
 // The renderer against small scenes built in code, checked by their pixels:
 // exact-fit stretching, tints, opacity and stacking, masks, drop shadows,
-// text in the book's eight languages, the raster cache, the warm-up and
-// drawing hit tests.
+// text in the book's eight languages, the raster cache, the warm-up,
+// drawing hit tests, pictures copied one pixel to a pixel, composing only
+// what changed and the disk cache.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "render/disk_cache.h"
 #include "render/raster.h"
 #include "render/renderer.h"
 #include "render/snapshot.h"
@@ -576,6 +578,211 @@ TEST(RenderTest, ScreenshotIsAPngOfTheOutput) {
     EXPECT_EQ((head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]), 64);  // width
     EXPECT_EQ((head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]), 32);  // height
     fs::remove_all(file.parent_path());
+}
+
+// Tap areas (filled at an alpha of 0.01, not outlined) draw nothing but
+// still take touches; a faint fill is drawn.
+TEST(RenderTest, ShapesThatShowNothingAreNotDrawnButStillTakeTouches) {
+    Scene scene(320, 200, 0x000000);
+    auto area = scene.add<rt::MovieClip>(scene.root());
+    scene.rect(*area, {0, 0, 100, 100}, 0xffffff, 0.01);
+    scene.rect(scene.root(), {200, 0, 100, 100}, 0xffffff, 0.2);
+    auto& out = scene.draw();
+    EXPECT_EQ(out.renderer().stats().objects, 1);
+    EXPECT_EQ(out.pixel(50, 50), 0x000000u);
+    EXPECT_TRUE(near(out.pixel(250, 50), 0x333333));
+    EXPECT_EQ(scene.player->hitTest({50, 50}), area.get());
+}
+
+// A picture that holds still is drawn mirrored, turned and faded into its
+// pixels and copied one pixel to a pixel; while it turns it is turned on
+// the way, and copied again once it holds still.
+TEST(RenderTest, StillPicturesAreCopiedOnePixelToAPixel) {
+    Drawings files;
+    Scene scene(320, 200, 0x000000);
+    // Red on its left half, green on its right.
+    auto asset = files.svg("halves.svg", 40, 20,
+                           "<rect width=\"20\" height=\"20\" fill=\"#f00\"/>"
+                           "<rect x=\"20\" width=\"20\" height=\"20\" fill=\"#0f0\"/>");
+    auto mirrored = scene.add<rt::Drawing>(scene.root(), asset);
+    mirrored->setPosition({100, 10});
+    mirrored->setScaleX(-1);  // x from 100 back to 60: green on the left
+    auto turned = scene.rect(scene.root(), {0, 0, 100, 10}, 0xffff00);
+    turned->setPosition({260, 10});
+    turned->setRotation(90);  // x 250 to 260, y 10 to 110
+    auto faded = scene.rect(scene.root(), {10, 150, 40, 40}, 0xffffff);
+    faded->setAlpha(0.5);
+    auto stats = [&] { return scene.snap->renderer().stats(); };
+
+    auto& out = scene.draw();
+    EXPECT_EQ(stats().objects, 3);
+    EXPECT_EQ(stats().scaled, 0);
+    EXPECT_TRUE(near(out.pixel(70, 20), 0x00ff00));
+    EXPECT_TRUE(near(out.pixel(90, 20), 0xff0000));
+    EXPECT_TRUE(near(out.pixel(102, 20), 0x000000));
+    EXPECT_TRUE(near(out.pixel(255, 60), 0xffff00));
+    EXPECT_TRUE(near(out.pixel(265, 60), 0x000000));
+    EXPECT_TRUE(near(out.pixel(30, 170), 0x808080, 4));
+
+    for (int i = 1; i <= 2; ++i) {
+        turned->setRotation(90 + 10 * i);
+        scene.draw();
+        EXPECT_EQ(stats().scaled, 1) << "turning, frame " << i;
+    }
+    for (int i = 0; i < 4; ++i) scene.draw();
+    EXPECT_EQ(stats().scaled, 0);
+    EXPECT_TRUE(near(scene.snap->pixel(70, 20), 0x00ff00));
+}
+
+// Each pixel of two outputs.
+int differingPixels(render::Snapshot& a, render::Snapshot& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// A frame like the last is not composed at all, a small change only
+// around it; the output is always that of composing everything anew.
+TEST(RenderTest, OnlyWhatChangedIsComposedAgain) {
+    Scene scene(320, 200, 0x102030);
+    scene.rect(scene.root(), {0, 0, 320, 200}, 0x405060, 0.5);
+    auto ball = scene.rect(scene.root(), {0, 0, 20, 20}, 0xff8800);
+    ball->setPosition({10, 10});
+    auto cover = scene.rect(scene.root(), {100, 100, 50, 50}, 0x00ff00, 0.6);
+    rt::Stage& stage = scene.player->stage();
+    auto stats = [&] { return scene.snap->renderer().stats(); };
+    scene.draw();
+    EXPECT_EQ(stats().composed, 320 * 200);
+
+    EXPECT_FALSE(scene.snap->draw(stage));
+    EXPECT_EQ(stats().composed, 0);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        long most;  // pixels composed at most
+    };
+    const Step steps[] = {
+        {"moved",
+         [&] {
+             ball->setPosition({40, 12});
+         },
+         2 * 24 * 24},
+        {"under another",
+         [&] {
+             ball->setPosition({120, 120});
+         },
+         2 * 24 * 24},
+        {"restacked", [&] { scene.root().setChildIndex(*ball, 2); }, 320 * 200},
+        {"hidden", [&] { cover->setVisible(false); }, 54 * 54},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_TRUE(scene.snap->draw(stage)) << step.what;
+        EXPECT_GT(stats().composed, 0) << step.what;
+        EXPECT_LE(stats().composed, step.most) << step.what;
+        render::Snapshot whole(320, 200, scene.cache);
+        whole.draw(stage);
+        EXPECT_EQ(differingPixels(*scene.snap, whole), 0) << step.what;
+    }
+}
+
+TEST(RenderTest, LooksOfAnOldSizeAreLetGoAfterAResize) {
+    Scene scene;
+    scene.rect(scene.root(), {10, 10, 100, 50}, 0x336699);
+    struct SurfaceDeleter {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> small(
+        SDL_CreateRGBSurfaceWithFormat(0, 320, 200, 32, SDL_PIXELFORMAT_ARGB8888));
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> big(
+        SDL_CreateRGBSurfaceWithFormat(0, 640, 400, 32, SDL_PIXELFORMAT_ARGB8888));
+    render::Renderer renderer(small.get(), scene.cache);
+    renderer.draw(scene.player->stage());
+    const std::size_t smallBytes = scene.cache->bytes();
+    renderer.setTarget(big.get());
+    for (int i = 0; i < 70; ++i) renderer.draw(scene.player->stage());
+    // Only the rectangle at twice the size is kept.
+    EXPECT_EQ(scene.cache->count(), 1u);
+    EXPECT_GT(scene.cache->bytes(), 3 * smallBytes);
+}
+
+// A temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    explicit TempDir(const std::string& name)
+        : path_(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+        fs::remove_all(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+TEST(RenderTest, DiskCacheReadsBackWhatWasDrawnAndNothingStale) {
+    Drawings files;
+    TempDir dir("fumbo_disk");
+    Scene scene(320, 200, 0x000000);
+    const std::string dot = "<circle cx=\"20\" cy=\"20\" r=\"20\" fill=\"#ff0000\"/>";
+    auto asset = files.svg("dot.svg", 40, 40, dot);
+    scene.add<rt::Drawing>(scene.root(), asset)->setPosition({100, 100});
+    auto disk = std::make_shared<render::DiskCache>(dir.path());
+    ASSERT_TRUE(disk->ok());
+    // A fresh process: empty memory, the same folder.
+    auto restart = [&] {
+        scene.snap.reset();
+        scene.cache = std::make_shared<render::RasterCache>();
+        scene.cache->setDisk(disk);
+    };
+    restart();
+    EXPECT_TRUE(near(scene.draw().pixel(120, 120), 0xff0000));
+    EXPECT_EQ(scene.cache->readBack(), 0u);
+    EXPECT_GT(disk->bytes(), 0u);
+
+    restart();
+    EXPECT_TRUE(near(scene.draw().pixel(120, 120), 0xff0000));
+    EXPECT_EQ(scene.cache->readBack(), 1u);
+
+    // The drawing's file changed under the same name: drawn anew.
+    files.svg("dot.svg", 40, 40, "<circle cx=\"20\" cy=\"20\" r=\"20\" fill=\"#0000ff\"/>");
+    restart();
+    EXPECT_TRUE(near(scene.draw().pixel(120, 120), 0x0000ff));
+    EXPECT_EQ(scene.cache->readBack(), 0u);
+
+    // Damaged files are passed over.
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        fs::resize_file(e.path(), fs::file_size(e.path()) / 2);
+    restart();
+    EXPECT_TRUE(near(scene.draw().pixel(120, 120), 0x0000ff));
+    EXPECT_EQ(scene.cache->readBack(), 0u);
+}
+
+TEST(RenderTest, DiskCacheKeepsWithinItsBudget) {
+    TempDir dir("fumbo_disk_budget");
+    constexpr std::size_t kBudget = 20000;
+    render::DiskCache disk(dir.path(), kBudget);
+    render::Look look;
+    look.kind = render::Look::Kind::Text;
+    render::Raster r;
+    r.width = r.height = 32;
+    std::uint32_t seed = 1;
+    for (std::uint64_t key = 1; key <= 8; ++key) {
+        r.pixels.resize(32 * 32);
+        for (auto& px : r.pixels) px = seed = seed * 1664525u + 1013904223u;  // incompressible
+        disk.store(key, look, r);
+    }
+    EXPECT_LE(disk.bytes(), kBudget);
+    std::size_t onDisk = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) onDisk += fs::file_size(e.path());
+    EXPECT_EQ(onDisk, disk.bytes());
+    EXPECT_TRUE(disk.load(8, look).has_value());  // the newest stays
+    EXPECT_FALSE(disk.load(1, look).has_value());
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+#include "render/disk_cache.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+namespace render {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Raised whenever rasterising or this file's layout changes, so that files
+// drawn by an older build are never read.
+constexpr std::uint32_t kFormat = 1;
+constexpr char kMagic[4] = {'F', 'R', 'Z', '1'};
+// Fast compression: the pictures are mostly flat colour, which even the
+// fastest level packs some forty times.
+constexpr int kLevel = 1;
+// Largest side a stored raster may claim (a corrupt file claims anything).
+constexpr int kMaxSide = 8192;
+
+std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return x;
+}
+
+std::uint64_t fnv(const char* p, std::size_t n) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ std::uint8_t(p[i])) * 0x100000001b3ull;
+    return h;
+}
+
+template <class T>
+void put(std::string& out, const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+bool take(const std::string& in, std::size_t& at, T& v) {
+    if (at + sizeof v > in.size()) return false;
+    std::memcpy(&v, in.data() + at, sizeof v);
+    at += sizeof v;
+    return true;
+}
+
+}  // namespace
+
+DiskCache::DiskCache(fs::path dir, std::size_t budget) : dir_(std::move(dir)), budget_(budget) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    ok_ = fs::is_directory(dir_, ec);
+    if (!ok_) return;
+    std::lock_guard lock(mutex_);
+    for (const auto& e : fs::directory_iterator(dir_, ec))
+        if (e.path().extension() == ".zr") bytes_ += e.file_size(ec);
+    trimLocked();
+}
+
+bool DiskCache::keeps(const Look& look) {
+    return look.kind == Look::Kind::Drawing || look.kind == Look::Kind::Text;
+}
+
+std::uint64_t DiskCache::fileHash(const std::string& path) {
+    std::error_code ec;
+    const auto time = fs::last_write_time(path, ec);
+    const auto size = fs::file_size(path, ec);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = files_.find(path);
+        if (it != files_.end() && it->second.time == time && it->second.size == size)
+            return it->second.hash;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::uint64_t hash = fnv(bytes.data(), bytes.size());
+    std::lock_guard lock(mutex_);
+    files_[path] = {time, size, hash};
+    return hash;
+}
+
+fs::path DiskCache::fileOf(std::uint64_t key, const Look& look) {
+    // The look key names a drawing by its file; the file's bytes say what
+    // it draws.
+    std::uint64_t id = mix(key ^ kFormat);
+    if (look.kind == Look::Kind::Drawing && look.drawing)
+        id = mix(id ^ fileHash(look.drawing->path));
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.zr", static_cast<unsigned long long>(id));
+    return dir_ / name;
+}
+
+std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look) {
+    if (!ok_ || !keeps(look)) return std::nullopt;
+    const fs::path file = fileOf(key, look);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t at = 0;
+    char magic[4];
+    std::uint32_t format = 0;
+    std::uint64_t storedKey = 0;
+    std::int32_t w = 0, h = 0;
+    std::uint8_t turned = 0;
+    Raster r;
+    rt::Matrix m;
+    std::uint64_t packed = 0;
+    bool good = take(data, at, magic) && std::memcmp(magic, kMagic, 4) == 0 &&
+                take(data, at, format) && format == kFormat && take(data, at, storedKey) &&
+                storedKey == key && take(data, at, w) && take(data, at, h) && w > 0 && h > 0 &&
+                w <= kMaxSide && h <= kMaxSide && take(data, at, r.originX) &&
+                take(data, at, r.originY) && take(data, at, r.scaleX) && take(data, at, r.scaleY) &&
+                take(data, at, turned) && take(data, at, m.a) && take(data, at, m.b) &&
+                take(data, at, m.c) && take(data, at, m.d) && take(data, at, m.tx) &&
+                take(data, at, m.ty) && take(data, at, packed) && packed == data.size() - at;
+    if (!good) return std::nullopt;
+    r.width = w;
+    r.height = h;
+    if (turned) r.turned = m;
+    r.pixels.resize(std::size_t(w) * std::size_t(h));
+    const std::size_t n = ZSTD_decompress(r.pixels.data(), r.bytes(), data.data() + at, packed);
+    if (ZSTD_isError(n) || n != r.bytes()) return std::nullopt;
+    r.tiles.reset(w, h);
+    r.tiles.classify(r.pixels.data(), w, 0, 0, w, h);
+    // Used now: the last to go.
+    std::error_code ec;
+    fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
+    return r;
+}
+
+void DiskCache::store(std::uint64_t key, const Look& look, const Raster& r) {
+    if (!ok_ || !keeps(look) || r.empty()) return;
+    const fs::path file = fileOf(key, look);
+    std::string out;
+    out.append(kMagic, 4);
+    put(out, kFormat);
+    put(out, key);
+    put(out, std::int32_t(r.width));
+    put(out, std::int32_t(r.height));
+    put(out, r.originX);
+    put(out, r.originY);
+    put(out, r.scaleX);
+    put(out, r.scaleY);
+    const rt::Matrix m = r.turned.value_or(rt::Matrix{});
+    put(out, std::uint8_t(r.turned ? 1 : 0));
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) put(out, v);
+    std::string packed(ZSTD_compressBound(r.bytes()), '\0');
+    const std::size_t n =
+        ZSTD_compress(packed.data(), packed.size(), r.pixels.data(), r.bytes(), kLevel);
+    if (ZSTD_isError(n)) return;
+    put(out, std::uint64_t(n));
+    out.append(packed.data(), n);
+    // Written aside, then renamed: a reader never sees half a file.
+    std::uint64_t serial;
+    {
+        std::lock_guard lock(mutex_);
+        serial = ++written_;
+    }
+    const fs::path temp =
+        dir_ / ("tmp-" + std::to_string(serial) + "-" +
+                std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+    {
+        std::ofstream f(temp, std::ios::binary);
+        f.write(out.data(), std::streamsize(out.size()));
+        if (!f) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, file, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    bytes_ += out.size();
+    if (bytes_ > budget_) trimLocked();
+}
+
+std::size_t DiskCache::bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+void DiskCache::trimLocked() {
+    if (bytes_ <= budget_) return;
+    // Used longest ago first, down to three quarters of the budget.
+    struct File {
+        fs::file_time_type time;
+        fs::path path;
+        std::uintmax_t size;
+    };
+    std::vector<File> files;
+    std::error_code ec;
+    std::size_t total = 0;
+    for (const auto& e : fs::directory_iterator(dir_, ec)) {
+        if (e.path().extension() != ".zr") continue;
+        files.push_back({e.last_write_time(ec), e.path(), e.file_size(ec)});
+        total += files.back().size;
+    }
+    std::sort(files.begin(), files.end(),
+              [](const File& a, const File& b) { return a.time < b.time; });
+    for (const File& f : files) {
+        if (total <= budget_ / 4 * 3) break;
+        if (fs::remove(f.path, ec)) total -= f.size;
+    }
+    bytes_ = total;
+}
+
+}  // namespace render

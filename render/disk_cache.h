@@ -1,0 +1,58 @@
+// Rasters kept on disk between runs, compressed, so that a second start
+// draws no picture anew: reading one back takes about a millisecond where
+// drawing it takes ten or more. Each file is named by what the picture is
+// made of (for a drawing, the bytes of its file) and its look. The folder
+// is bounded by a budget: the files used longest ago go first.
+// Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "render/raster.h"
+
+namespace render {
+
+class DiskCache {
+  public:
+    static constexpr std::size_t kDefaultBudget = std::size_t(64) << 20;
+    // Keeps rasters in dir (made when missing). ok() is false when it
+    // cannot be made.
+    explicit DiskCache(std::filesystem::path dir, std::size_t budgetBytes = kDefaultBudget);
+
+    bool ok() const { return ok_; }
+    const std::filesystem::path& folder() const { return dir_; }
+
+    // Whether looks of this kind are worth keeping (drawings and texts;
+    // shapes draw faster than they read back).
+    static bool keeps(const Look& look);
+    // The raster of a look stored under key, if there is a sound one.
+    std::optional<Raster> load(std::uint64_t key, const Look& look);
+    void store(std::uint64_t key, const Look& look, const Raster& r);
+    // Bytes of the files in the folder, as last counted.
+    std::size_t bytes() const;
+
+  private:
+    std::filesystem::path fileOf(std::uint64_t key, const Look& look);
+    std::uint64_t fileHash(const std::string& path);
+    void trimLocked();
+
+    std::filesystem::path dir_;
+    std::size_t budget_;
+    bool ok_ = false;
+    mutable std::mutex mutex_;
+    std::size_t bytes_ = 0;
+    std::uint64_t written_ = 0;  // names of temporary files
+    struct FileStamp {
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+        std::uint64_t hash = 0;
+    };
+    std::unordered_map<std::string, FileStamp> files_;  // drawings' content hashes
+};
+
+}  // namespace render

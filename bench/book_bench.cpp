@@ -7,10 +7,12 @@
 //
 //   build/bench/book_bench [--benchmark_filter=...]
 //
-// A page turn is timed twice: cold, the first time the screen is ever
-// shown in the process (every look of it rasterised then), and warm, with
-// its looks already drawn, as the window host's warm-up worker has them
-// drawn ahead of the turn.
+// A page turn is timed three times: cold, the first time the screen is ever
+// shown in the process (every look of it rasterised then, with an empty
+// disk cache); on a second run, the first time in a new process whose disk
+// cache the first run filled; and warm, with its looks already drawn, as
+// the window host's warm-up workers have them drawn ahead of the turn.
+// Resident memory is read after each walk through every screen.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <spawn.h>
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -31,6 +34,7 @@
 
 #include "audio/devices.h"
 #include "render/cache.h"
+#include "render/disk_cache.h"
 #include "render/snapshot.h"
 #include "runtime/player.h"
 #include "shell/book.h"
@@ -42,7 +46,7 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 800;
 constexpr double kBudgetMs = 1000.0 / 60.0;
-constexpr double kTurnTargetMs = 8, kFrameTargetMs = 4, kStartTargetMs = 250;
+constexpr double kTurnTargetMs = 8, kFrameTargetMs = 1.5, kStartTargetMs = 250;
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) {
@@ -58,9 +62,15 @@ double median(std::vector<double> v) {
 // The book with an offscreen output of the window's size.
 struct Bench {
     monkey::BookSession book;
+    std::shared_ptr<render::RasterCache> cache = std::make_shared<render::RasterCache>();
     render::Snapshot snap;
-    explicit Bench(const monkey::SessionOptions& o)
-        : book(o), snap(kWidth, kHeight, std::make_shared<render::RasterCache>()) {}
+    explicit Bench(const monkey::SessionOptions& o, std::shared_ptr<render::DiskCache> disk = {})
+        : book(o), snap(kWidth, kHeight, withDisk(cache, std::move(disk))) {}
+    static std::shared_ptr<render::RasterCache> withDisk(std::shared_ptr<render::RasterCache> c,
+                                                         std::shared_ptr<render::DiskCache> d) {
+        if (d) c->setDisk(std::move(d));
+        return c;
+    }
     void draw() { snap.draw(book.player().stage()); }
 };
 
@@ -126,14 +136,26 @@ std::vector<Screen> screensOf(const monkey::BookMap& map) {
 }
 
 struct Figures {
-    std::optional<double> cold, warm, steady, steadyP99;
+    std::optional<double> cold, secondRun, warm, steady, steadyP99;
     render::Renderer::Stats stats;  // of the last steady frame
 };
 
+// Resident memory of the process, in MB.
+double residentMb() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long pages = 0, resident = 0;
+    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return n == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
+}
+
 // The first turn to every screen, in a fresh process state: every look
-// drawn as it is first needed.
-void coldTurns(const std::vector<Screen>& screens, std::map<std::string, Figures>& out) {
-    Bench b(benchOptions());
+// drawn as it is first needed, or read back from the disk cache. Returns
+// the resident memory after the walk.
+double coldTurns(const std::vector<Screen>& screens, std::map<std::string, Figures>& out,
+                 std::shared_ptr<render::DiskCache> disk, bool secondRun) {
+    Bench b(benchOptions(), disk);
     b.book.waitForMenu();
     b.draw();
     for (const Screen& s : screens) {
@@ -144,8 +166,10 @@ void coldTurns(const std::vector<Screen>& screens, std::map<std::string, Figures
         const auto t0 = Clock::now();
         s.turn(b);
         b.draw();
-        out[s.name].cold = msSince(t0);
+        (secondRun ? out[s.name].secondRun : out[s.name].cold) = msSince(t0);
     }
+    if (disk) disk->flush();
+    return residentMb();
 }
 
 void warmTurn(benchmark::State& state, const Screen& s, Figures& out) {
@@ -267,8 +291,15 @@ int main(int argc, char** argv) {
     }
     std::map<std::string, Figures> figures;
     std::optional<double> start;
+    // A disk cache of its own, emptied first and removed at the end.
+    const std::string diskDir = "/tmp/fumbo_book_bench_rasters_" + std::to_string(::getpid());
+    double rssFirst = 0, rssSecond = 0;
+    std::size_t diskBytes = 0;
     try {
-        coldTurns(screens, figures);
+        auto disk = std::make_shared<render::DiskCache>(diskDir);
+        rssFirst = coldTurns(screens, figures, disk, false);
+        rssSecond = coldTurns(screens, figures, disk, true);
+        diskBytes = disk->bytes();
     } catch (const std::exception& e) {
         std::cerr << "book_bench: " << e.what() << "\n";
         return 1;
@@ -296,30 +327,37 @@ int main(int argc, char** argv) {
     std::printf("\n%s, 1280 x 800, software renderer; ms, budget of a 60 Hz frame %.1f ms\n\n",
                 pinned ? "one core" : "unpinned", kBudgetMs);
     std::printf(
-        "| screen | page turn, first time | page turn, looks drawn ahead | steady frame (median) | "
-        "steady frame (p99) | objects / quads / looks rasterised / uploads, last steady frame |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+        "| screen | page turn, first time | first time, second run (disk cache) | page turn, looks "
+        "drawn ahead | steady frame (median) | steady frame (p99) | objects / quads / scaled or "
+        "turned / pixels composed, last steady frame |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     std::string worst;
     double worstCost = -1;
     for (const Screen& s : screens) {
         const Figures& f = figures[s.name];
-        std::printf("| %s | %s | %s | %s | %s | %d / %d / %d / %d |\n", s.name.c_str(),
-                    cell(f.cold, kBudgetMs).c_str(), cell(f.warm, kTurnTargetMs).c_str(),
-                    cell(f.steady, kFrameTargetMs).c_str(),
+        std::printf("| %s | %s | %s | %s | %s | %s | %d / %d / %d / %ld |\n", s.name.c_str(),
+                    cell(f.cold, kBudgetMs).c_str(), cell(f.secondRun, kTurnTargetMs).c_str(),
+                    cell(f.warm, kTurnTargetMs).c_str(), cell(f.steady, kFrameTargetMs).c_str(),
                     cell(f.steadyP99, kFrameTargetMs).c_str(), f.stats.objects, f.stats.quads,
-                    f.stats.rasterised, f.stats.uploads);
+                    f.stats.scaled, f.stats.composed);
         const double cost = f.cold.value_or(0);
         if (cost > worstCost) {
             worstCost = cost;
             worst = s.name;
         }
     }
-    std::printf("| target | %.1f (the frame budget) | %.0f | %.0f | | |\n", kBudgetMs,
-                kTurnTargetMs, kFrameTargetMs);
+    std::printf("| target | %.1f (the frame budget) | %.0f | %.0f | %.1f | | |\n", kBudgetMs,
+                kTurnTargetMs, kTurnTargetMs, kFrameTargetMs);
     std::printf(
         "\nstart-up, process start to the logo's first drawn frame (median of 15): %s (target "
         "%.0f)\n",
         cell(start, kStartTargetMs).c_str(), kStartTargetMs);
     std::printf("costliest first turn: %s (%.2f ms)\n", worst.c_str(), worstCost);
+    std::printf(
+        "resident memory after visiting every screen: %.0f MB (first run), %.0f MB (second run); "
+        "raster cache budget %zu MB; disk cache %zu KB\n",
+        rssFirst, rssSecond, render::RasterCache::kDefaultBudget >> 20, diskBytes >> 10);
+    std::error_code ec;
+    std::filesystem::remove_all(diskDir, ec);
     return 0;
 }

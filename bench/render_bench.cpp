@@ -117,7 +117,7 @@ std::pair<long, long> typicalAndWorst(const std::vector<double>& v) {
 
 struct Results {
     std::optional<double> softMedian, softP99, glMedian, glP99, coldMedian, coldMax;
-    std::optional<double> warmMedian, warmUpload;
+    std::optional<double> warmMedian, warmUpload, stillMedian;
     std::optional<double> mask10, mask10000, maskUpdate10, maskUpdate10000;
     // Heap allocations per steady frame: typical (median) and worst.
     std::optional<std::pair<long, long>> tickAllocs, drawAllocs, glDrawAllocs;
@@ -401,6 +401,27 @@ void steadyAccelerated(benchmark::State& state, Results& out) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A frame in which nothing changed: the story page held still, its tick,
+// flatten and (no) compose.
+void unchangedFrame(benchmark::State& state, Results& out) {
+    auto player = playerFor(storyPage());
+    render::Snapshot snap(kWidth, kHeight, std::make_shared<render::RasterCache>());
+    for (int i = 0; i < 10; ++i) {
+        player->runFrames(1);
+        snap.draw(player->stage());
+    }
+    std::vector<double> times;
+    times.reserve(std::size_t(state.max_iterations));
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        player->runFrames(1);
+        if (snap.draw(player->stage())) state.SkipWithError("an unchanged frame was composed");
+        times.push_back(msSince(t0));
+    }
+    out.stillMedian = percentile(times, 0.5);
+    state.counters["median_ms"] = *out.stillMedian;
+}
+
 void coldPage(benchmark::State& state, Results& out) {
     auto player = playerFor(storyPage());
     std::vector<double> times;
@@ -490,8 +511,9 @@ void report(const Results& r, int cores, bool pinned) {
     auto row = [](const std::string& what, const std::string& got, const std::string& target) {
         std::printf("%-48s %-16s %s\n", what.c_str(), got.c_str(), target.c_str());
     };
-    row("steady frame, software renderer (median)", ms(r.softMedian), "<= 4 ms");
+    row("steady frame, software renderer (median)", ms(r.softMedian), "<= 1.5 ms");
     row("steady frame, software renderer (p99)", ms(r.softP99), "");
+    row("frame in which nothing changed (median)", ms(r.stillMedian), "<= 0.1 ms");
     row("steady frame, " + (r.glName.empty() ? std::string("accelerated") : r.glName) + " (median)",
         ms(r.glMedian), "<= 4 ms");
     row("steady frame, accelerated (p99)", ms(r.glP99), "");
@@ -546,6 +568,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("steady_frame/accelerated",
                                  [&](benchmark::State& s) { steadyAccelerated(s, results); })
+        ->Iterations(600)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("unchanged_frame/software",
+                                 [&](benchmark::State& s) { unchangedFrame(s, results); })
         ->Iterations(600)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cold_page/software",

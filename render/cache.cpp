@@ -29,11 +29,17 @@ std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& lo
         }
         busy_.insert(key);
     }
-    Raster r = draw(key, look);
-    std::lock_guard lock(mutex_);
-    busy_.erase(key);
-    done_.notify_all();
-    return insertLocked(key, std::move(r));
+    bool fromDisk = false;
+    Raster r = draw(key, look, fromDisk);
+    std::shared_ptr<const Raster> raster;
+    {
+        std::lock_guard lock(mutex_);
+        busy_.erase(key);
+        done_.notify_all();
+        raster = insertLocked(key, std::move(r));
+    }
+    if (disk_ && !fromDisk) disk_->store(key, look, raster);
+    return raster;
 }
 
 bool RasterCache::prepare(std::uint64_t key, const Look& look) {
@@ -42,25 +48,29 @@ bool RasterCache::prepare(std::uint64_t key, const Look& look) {
         if (entries_.contains(key) || busy_.contains(key)) return false;
         busy_.insert(key);
     }
-    Raster r = draw(key, look);
-    std::lock_guard lock(mutex_);
-    busy_.erase(key);
-    done_.notify_all();
-    insertLocked(key, std::move(r));
-    prepared_.push_back(key);
+    bool fromDisk = false;
+    Raster r = draw(key, look, fromDisk);
+    std::shared_ptr<const Raster> raster;
+    {
+        std::lock_guard lock(mutex_);
+        busy_.erase(key);
+        done_.notify_all();
+        raster = insertLocked(key, std::move(r));
+        prepared_.push_back(key);
+    }
+    if (disk_ && !fromDisk) disk_->store(key, look, raster);
     return true;
 }
 
-Raster RasterCache::draw(std::uint64_t key, const Look& look) {
+Raster RasterCache::draw(std::uint64_t key, const Look& look, bool& fromDisk) {
     if (!disk_) return rasterise(look);
     if (auto r = disk_->load(key, look)) {
         std::lock_guard lock(mutex_);
         ++readBack_;
+        fromDisk = true;
         return std::move(*r);
     }
-    Raster r = rasterise(look);
-    disk_->store(key, look, r);
-    return r;
+    return rasterise(look);
 }
 
 std::size_t RasterCache::readBack() const {

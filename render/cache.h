@@ -63,7 +63,7 @@ class RasterCache {
     };
     std::shared_ptr<const Raster> insertLocked(std::uint64_t key, Raster r);
     // From disk, else drawn now (and stored).
-    Raster draw(std::uint64_t key, const Look& look);
+    Raster draw(std::uint64_t key, const Look& look, bool& fromDisk);
     void evictLocked();
 
     mutable std::mutex mutex_;

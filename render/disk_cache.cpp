@@ -65,6 +65,45 @@ DiskCache::DiskCache(fs::path dir, std::size_t budget) : dir_(std::move(dir)), b
     for (const auto& e : fs::directory_iterator(dir_, ec))
         if (e.path().extension() == ".zr") bytes_ += e.file_size(ec);
     trimLocked();
+    writer_ = std::jthread([this](std::stop_token st) { run(st); });
+}
+
+DiskCache::~DiskCache() {
+    flush();
+    writer_.request_stop();
+    wake_.notify_all();
+}
+
+void DiskCache::store(std::uint64_t key, const Look& look, std::shared_ptr<const Raster> r) {
+    if (!ok_ || !keeps(look) || !r || r->empty()) return;
+    fs::path file = fileOf(key, look);
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({std::move(file), key, std::move(r)});
+    }
+    wake_.notify_one();
+}
+
+void DiskCache::flush() {
+    std::unique_lock lock(mutex_);
+    written_all_.wait(lock, [&] { return queue_.empty() && !writing_; });
+}
+
+void DiskCache::run(std::stop_token stop) {
+    for (;;) {
+        Pending p;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
+            p = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+        }
+        write(p.file, p.key, *p.raster);
+        std::lock_guard lock(mutex_);
+        writing_ = false;
+        if (queue_.empty()) written_all_.notify_all();
+    }
 }
 
 bool DiskCache::keeps(const Look& look) {
@@ -138,9 +177,7 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look) {
     return r;
 }
 
-void DiskCache::store(std::uint64_t key, const Look& look, const Raster& r) {
-    if (!ok_ || !keeps(look) || r.empty()) return;
-    const fs::path file = fileOf(key, look);
+void DiskCache::write(const fs::path& file, std::uint64_t key, const Raster& r) {
     std::string out;
     out.append(kMagic, 4);
     put(out, kFormat);

@@ -6,11 +6,15 @@
 // Thread-safe.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "render/raster.h"
@@ -23,6 +27,10 @@ class DiskCache {
     // Keeps rasters in dir (made when missing). ok() is false when it
     // cannot be made.
     explicit DiskCache(std::filesystem::path dir, std::size_t budgetBytes = kDefaultBudget);
+    // Writes what is still queued.
+    ~DiskCache();
+    DiskCache(const DiskCache&) = delete;
+    DiskCache& operator=(const DiskCache&) = delete;
 
     bool ok() const { return ok_; }
     const std::filesystem::path& folder() const { return dir_; }
@@ -32,13 +40,19 @@ class DiskCache {
     static bool keeps(const Look& look);
     // The raster of a look stored under key, if there is a sound one.
     std::optional<Raster> load(std::uint64_t key, const Look& look);
-    void store(std::uint64_t key, const Look& look, const Raster& r);
+    // Queues a raster to be written by the cache's own thread (compressing
+    // takes a few ms a picture, never the frame's).
+    void store(std::uint64_t key, const Look& look, std::shared_ptr<const Raster> r);
+    // Waits until everything queued is written.
+    void flush();
     // Bytes of the files in the folder, as last counted.
     std::size_t bytes() const;
 
   private:
     std::filesystem::path fileOf(std::uint64_t key, const Look& look);
     std::uint64_t fileHash(const std::string& path);
+    void write(const std::filesystem::path& file, std::uint64_t key, const Raster& r);
+    void run(std::stop_token stop);
     void trimLocked();
 
     std::filesystem::path dir_;
@@ -53,6 +67,16 @@ class DiskCache {
         std::uint64_t hash = 0;
     };
     std::unordered_map<std::string, FileStamp> files_;  // drawings' content hashes
+    struct Pending {
+        std::filesystem::path file;
+        std::uint64_t key;
+        std::shared_ptr<const Raster> raster;
+    };
+    std::deque<Pending> queue_;
+    bool writing_ = false;
+    std::condition_variable_any wake_;
+    std::condition_variable_any written_all_;
+    std::jthread writer_;  // last, so that it starts after the rest is made
 };
 
 }  // namespace render

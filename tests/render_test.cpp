@@ -736,6 +736,7 @@ TEST(RenderTest, DiskCacheReadsBackWhatWasDrawnAndNothingStale) {
     ASSERT_TRUE(disk->ok());
     // A fresh process: empty memory, the same folder.
     auto restart = [&] {
+        disk->flush();
         scene.snap.reset();
         scene.cache = std::make_shared<render::RasterCache>();
         scene.cache->setDisk(disk);
@@ -743,6 +744,7 @@ TEST(RenderTest, DiskCacheReadsBackWhatWasDrawnAndNothingStale) {
     restart();
     EXPECT_TRUE(near(scene.draw().pixel(120, 120), 0xff0000));
     EXPECT_EQ(scene.cache->readBack(), 0u);
+    disk->flush();
     EXPECT_GT(disk->bytes(), 0u);
 
     restart();
@@ -775,7 +777,8 @@ TEST(RenderTest, DiskCacheKeepsWithinItsBudget) {
     for (std::uint64_t key = 1; key <= 8; ++key) {
         r.pixels.resize(32 * 32);
         for (auto& px : r.pixels) px = seed = seed * 1664525u + 1013904223u;  // incompressible
-        disk.store(key, look, r);
+        disk.store(key, look, std::make_shared<const render::Raster>(r));
+        disk.flush();
     }
     EXPECT_LE(disk.bytes(), kBudget);
     std::size_t onDisk = 0;

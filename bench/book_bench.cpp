@@ -273,11 +273,21 @@ std::string cell(const std::optional<double>& v, double target) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0) startupChild();
-    // One core, as the targets are stated.
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(std::max(0, sched_getcpu()), &one);
-    const bool pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    // One core, as the targets are stated; --cores=N gives N (from the one
+    // it runs on), for the threads that rasterise a page shown first.
+    int cores = 1;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--cores=", 8) == 0) cores = std::max(1, std::atoi(argv[i] + 8));
+    cpu_set_t allowed, pin;
+    CPU_ZERO(&pin);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    int taken = 0;
+    for (int cpu = std::max(0, sched_getcpu()); cpu < CPU_SETSIZE && taken < cores; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &pin);
+            ++taken;
+        }
+    const bool pinned = sched_setaffinity(0, sizeof pin, &pin) == 0;
 
     const std::string self = "/proc/self/exe";
     char path[4096] = {};
@@ -324,8 +334,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%s, 1280 x 800, software renderer; ms, budget of a 60 Hz frame %.1f ms\n\n",
-                pinned ? "one core" : "unpinned", kBudgetMs);
+    std::printf(
+        "\n%s, 1280 x 800, software renderer; ms, budget of a 60 Hz frame %.1f ms\n\n",
+        pinned ? (std::to_string(taken) + (taken == 1 ? " core" : " cores")).c_str() : "unpinned",
+        kBudgetMs);
     std::printf(
         "| screen | page turn, first time | first time, second run (disk cache) | page turn, looks "
         "drawn ahead | steady frame (median) | steady frame (p99) | objects / quads / scaled or "

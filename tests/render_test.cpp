@@ -758,6 +758,7 @@ TEST(RenderTest, DiskCacheReadsBackWhatWasDrawnAndNothingStale) {
     EXPECT_EQ(scene.cache->readBack(), 0u);
 
     // Damaged files are passed over.
+    disk->flush();
     for (const auto& e : fs::directory_iterator(dir.path()))
         fs::resize_file(e.path(), fs::file_size(e.path()) / 2);
     restart();

@@ -6,12 +6,37 @@
 // Fumbo look up in surprise and the night hotspots replace the day ones.
 #pragma once
 
+#include <array>
+
 #include "pages/page.h"
+#include "sound/soundFumboV04.h"
 
 class page01_560 : public Page {
   public:
     explicit page01_560(rt::Player& player);
-    static rt::ClassNeeds needs();
+
+    static constexpr std::array<const char*, 1> kTextSets{"textePage01"};
+
+    // The night hotspots come in, in place of the day ones, at the reward;
+    // the night moon's has no day counterpart.
+    static constexpr std::array<HotspotRow, 5> kHotspots{{
+        {.name = "ACTfumboPage01", .key = soundFumboV04::fumboNormal},
+        {.name = "ACTrenardPage01", .key = soundFumboV04::renardNormal},
+        {.name = "ACTfumbo02Page01",
+         .key = soundFumboV04::fumboEtonne,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTfumboPage01"},
+        {.name = "ACTrenard02Page01",
+         .key = soundFumboV04::renardEtonne,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTrenardPage01"},
+        {.name = "ACTlunePage01",
+         .key = soundFumboV04::etoileFilante,
+         .variation = hotspot::kHiddenAtSetUp},
+    }};
+    // The other clips the page drives.
+    static constexpr std::array<const char*, 7> kClips{
+        "soleil", "lune", "lune02", "ciel", "horizon", "renardPage01", "fumboPage01"};
 
     // The sun's track: x from 960 to 961, y from 260 to 850.
     static constexpr rt::Rect kZone02{960, 260, 1, 590};
@@ -40,18 +65,4 @@ class page01_560 : public Page {
     // --- the reward ---
     void enterFrameArrowPage01(rt::Event& e);
     void timerStarWinComplete(rt::Event& e);
-
-    // --- hotspots ---
-    void onTouchTapACTfumboPage01(rt::Event& e);
-    void ecoutestopfumboNormal(rt::Event& e);
-    void onTouchTapACTrenardPage01(rt::Event& e);
-    void ecoutestoprenardNormal(rt::Event& e);
-    void onTouchTapACTfumbo02Page01(rt::Event& e);
-    void ecoutestopfumboEtonne(rt::Event& e);
-    void onTouchTapACTrenard02Page01(rt::Event& e);
-    void ecoutestoprenardEtonne(rt::Event& e);
-    void onTouchTapACTlunePage01(rt::Event& e);
-    void ecoutestopetoileFilante(rt::Event& e);
-
-  private:
 };

@@ -5,13 +5,6 @@
 #include "pages/refs_x.h"
 #include "sound/soundFumboV04.h"
 
-namespace {
-constexpr const char* kHotspots[] = {
-    "ACTfumboPage02",      "ACTfumbo02Page02",   "ACTlapinPage02",
-    "ACTlapin02Page02",    "ACTlapin3Page02",    "ACTecureuilPage02",
-    "ACTecureuil02Page02", "ACTecureuil3Page02", "ACTjeuxPage02"};
-}  // namespace
-
 std::string page02_452::numberText(double v) {
     // The shortest text that reads back as the same number: -0.3, 0, 1.25.
     if (v == 0) v = 0;  // no "-0"
@@ -24,20 +17,9 @@ page02_452::page02_452(rt::Player& player) : Page(player) {
     addFrameScript(1, &page02_452::setUp);
 }
 
-rt::ClassNeeds page02_452::needs() {
-    rt::ClassNeeds n;
-    for (const auto& name : TextVariants::names("textePage02")) n.children.push_back(name);
-    for (const char* name :
-         {"lapinPage02", "ecureuilPage02", "fumboPage02", "bullePage02", "bulle02Page02", "starWin",
-          "starWin2", "next_arrow_indication", "toboggan", "fondHistoire013"})
-        n.children.push_back(name);
-    for (const char* name : kHotspots) n.children.push_back(name);
-    return n;
-}
-
 void page02_452::setUp() {
     // The touch input mode stays as the shell set it at start-up.
-    setUpPage({"textePage02"}, false);
+    setUpPage(kTextSets, false);
 
     accLapin = std::make_shared<rt::Accelerometer>(player());
     accEcureuil = std::make_shared<rt::Accelerometer>(player());
@@ -48,9 +30,8 @@ void page02_452::setUp() {
     ecureuilDescend = false;
     fumboDescend = false;
 
-    for (const char* name : {"bulle02Page02", "ACTfumbo02Page02", "ACTecureuil02Page02",
-                             "ACTlapin02Page02", "ACTecureuil3Page02", "ACTlapin3Page02"})
-        setShown(name, false);
+    setShown("bulle02Page02", false);
+    useHotspots(kHotspots);
 
     if (rt::Accelerometer::isSupported(player())) trace("OK");
 
@@ -60,18 +41,7 @@ void page02_452::setUp() {
     addEventListener(rt::EventType::EnterFrame, this, &page02_452::enterFrameStarWin);
     addEventListener(rt::EventType::EnterFrame, this, &page02_452::accStop);
 
-    auto on = [this](const char* name, void (page02_452::*handler)(rt::Event&)) {
-        if (auto h = clip(name)) h->addEventListener(rt::EventType::TouchBegin, this, handler);
-    };
-    on("ACTfumboPage02", &page02_452::onTouchTapACTfumboPage02);
-    on("ACTfumbo02Page02", &page02_452::onTouchTapACTfumbo02Page02);
-    on("ACTlapinPage02", &page02_452::onTouchTapACTlapinPage02);
-    on("ACTlapin02Page02", &page02_452::onTouchTapACTlapin02Page02);
-    on("ACTlapin3Page02", &page02_452::onTouchTapACTlapin3Page02);
-    on("ACTecureuilPage02", &page02_452::onTouchTapACTecureuilPage02);
-    on("ACTecureuil02Page02", &page02_452::onTouchTapACTecureuil02Page02);
-    on("ACTecureuil3Page02", &page02_452::onTouchTapACTecureuil3Page02);
-    on("ACTjeuxPage02", &page02_452::onTouchTapACTjeuxPage02);
+    attachHotspots();
 }
 
 void page02_452::listenFrom(std::shared_ptr<rt::Accelerometer>& sensor,
@@ -90,8 +60,7 @@ void page02_452::onAccUpdatePage02(rt::Event& e) {
     if (x <= kTilted && !RefsX::shakeIt04) {
         if (auto c = clip("lapinPage02")) c->gotoAndStop(2);
         lapinDescend = true;
-        setShown("ACTlapinPage02", false);
-        setShown("ACTlapin02Page02", true);
+        swapHotspot("ACTlapinPage02", "ACTlapin02Page02");
         texts("textePage02").gotoAndStop(2);
     }
     if (lapinDescend && x >= kTilted) {
@@ -111,8 +80,7 @@ void page02_452::onAccUpdateEcureuilPage02(rt::Event& e) {
     if (x <= kTilted && !RefsX::shakeIt04) {
         if (auto c = clip("ecureuilPage02")) c->gotoAndStop(2);
         ecureuilDescend = true;
-        setShown("ACTecureuilPage02", false);
-        setShown("ACTecureuil02Page02", true);
+        swapHotspot("ACTecureuilPage02", "ACTecureuil02Page02");
         texts("textePage02").gotoAndStop(3);
     }
     if (ecureuilDescend && x > kTilted) {
@@ -132,12 +100,9 @@ void page02_452::onAccUpdateFumboPage02(rt::Event& e) {
     timerFumboStrike->start();
     // The next accStop stops the sensor.
     RefsX::shakeIt04 = true;
-    setShown("ACTfumboPage02", false);
-    setShown("ACTfumbo02Page02", true);
-    setShown("ACTecureuil02Page02", false);
-    setShown("ACTlapin02Page02", false);
-    setShown("ACTecureuil3Page02", true);
-    setShown("ACTlapin3Page02", true);
+    swapHotspot("ACTfumboPage02", "ACTfumbo02Page02");
+    swapHotspot("ACTecureuil02Page02", "ACTecureuil3Page02");
+    swapHotspot("ACTlapin02Page02", "ACTlapin3Page02");
     accFumbo->removeEventListener(rt::EventType::AccelerometerUpdate, this,
                                   &page02_452::onAccUpdateFumboPage02);
 }
@@ -187,86 +152,4 @@ void page02_452::timerStarWinComplete(rt::Event&) {
     setShown("bulle02Page02", true);
     setShown("bullePage02", false);
     texts("textePage02").gotoAndStop(4);
-}
-
-// --- hotspots ---
-
-void page02_452::onTouchTapACTfumboPage02(rt::Event&) {
-    touchHotspot("ACTfumboPage02", &soundFumboV04::playfumboNormal, soundFumboV04::stopfumboNormal,
-                 &page02_452::ecoutestopfumboNormal);
-}
-void page02_452::ecoutestopfumboNormal(rt::Event&) {
-    hotspotBack("ACTfumboPage02", soundFumboV04::stopfumboNormal,
-                &page02_452::ecoutestopfumboNormal);
-}
-
-void page02_452::onTouchTapACTfumbo02Page02(rt::Event&) {
-    touchHotspot("ACTfumbo02Page02", &soundFumboV04::playfumboMecontent,
-                 soundFumboV04::stopfumboMecontent, &page02_452::ecoutestopfumboMecontent);
-}
-void page02_452::ecoutestopfumboMecontent(rt::Event&) {
-    hotspotBack("ACTfumbo02Page02", soundFumboV04::stopfumboMecontent,
-                &page02_452::ecoutestopfumboMecontent);
-}
-
-void page02_452::onTouchTapACTlapinPage02(rt::Event&) {
-    touchHotspot("ACTlapinPage02", &soundFumboV04::playlapinNormal, soundFumboV04::stoplapinNormal,
-                 &page02_452::ecoutestoplapinNormal);
-}
-void page02_452::ecoutestoplapinNormal(rt::Event&) {
-    hotspotBack("ACTlapinPage02", soundFumboV04::stoplapinNormal,
-                &page02_452::ecoutestoplapinNormal);
-}
-
-void page02_452::onTouchTapACTlapin02Page02(rt::Event&) {
-    touchHotspot("ACTlapin02Page02", &soundFumboV04::playlapinContent,
-                 soundFumboV04::stoplapinContent, &page02_452::ecoutestoplapinContent);
-}
-void page02_452::ecoutestoplapinContent(rt::Event&) {
-    hotspotBack("ACTlapin02Page02", soundFumboV04::stoplapinContent,
-                &page02_452::ecoutestoplapinContent);
-}
-
-void page02_452::onTouchTapACTlapin3Page02(rt::Event&) {
-    touchHotspot("ACTlapin3Page02", &soundFumboV04::playlapinMecontent,
-                 soundFumboV04::stoplapinMecontent, &page02_452::ecoutestoplapinMecontent);
-}
-void page02_452::ecoutestoplapinMecontent(rt::Event&) {
-    hotspotBack("ACTlapin3Page02", soundFumboV04::stoplapinMecontent,
-                &page02_452::ecoutestoplapinMecontent);
-}
-
-void page02_452::onTouchTapACTecureuilPage02(rt::Event&) {
-    touchHotspot("ACTecureuilPage02", &soundFumboV04::playecureuilNormal,
-                 soundFumboV04::stopecureuilNormal, &page02_452::ecoutestopecureuilNormal);
-}
-void page02_452::ecoutestopecureuilNormal(rt::Event&) {
-    hotspotBack("ACTecureuilPage02", soundFumboV04::stopecureuilNormal,
-                &page02_452::ecoutestopecureuilNormal);
-}
-
-void page02_452::onTouchTapACTecureuil02Page02(rt::Event&) {
-    touchHotspot("ACTecureuil02Page02", &soundFumboV04::playecureuilContent,
-                 soundFumboV04::stopecureuilContent, &page02_452::ecoutestopecureuilContent);
-}
-void page02_452::ecoutestopecureuilContent(rt::Event&) {
-    hotspotBack("ACTecureuil02Page02", soundFumboV04::stopecureuilContent,
-                &page02_452::ecoutestopecureuilContent);
-}
-
-void page02_452::onTouchTapACTecureuil3Page02(rt::Event&) {
-    touchHotspot("ACTecureuil3Page02", &soundFumboV04::playecureuilMecontent,
-                 soundFumboV04::stopecureuilMecontent, &page02_452::ecoutestopecureuilMecontent);
-}
-void page02_452::ecoutestopecureuilMecontent(rt::Event&) {
-    hotspotBack("ACTecureuil3Page02", soundFumboV04::stopecureuilMecontent,
-                &page02_452::ecoutestopecureuilMecontent);
-}
-
-void page02_452::onTouchTapACTjeuxPage02(rt::Event&) {
-    touchHotspot("ACTjeuxPage02", &soundFumboV04::playjeux, soundFumboV04::stopjeux,
-                 &page02_452::ecoutestopjeux);
-}
-void page02_452::ecoutestopjeux(rt::Event&) {
-    hotspotBack("ACTjeuxPage02", soundFumboV04::stopjeux, &page02_452::ecoutestopjeux);
 }

@@ -10,15 +10,51 @@
 // it when this page is left).
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "pages/page.h"
+#include "sound/soundFumboV04.h"
 
 class page02_452 : public Page {
   public:
     explicit page02_452(rt::Player& player);
-    static rt::ClassNeeds needs();
+
+    static constexpr std::array<const char*, 1> kTextSets{"textePage02"};
+
+    // Each friend at the top of the slide, then at its foot, and after
+    // Fumbo's slide the grumpy heap.
+    static constexpr std::array<HotspotRow, 9> kHotspots{{
+        {.name = "ACTfumboPage02", .key = soundFumboV04::fumboNormal},
+        {.name = "ACTfumbo02Page02",
+         .key = soundFumboV04::fumboMecontent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTfumboPage02"},
+        {.name = "ACTlapinPage02", .key = soundFumboV04::lapinNormal},
+        {.name = "ACTlapin02Page02",
+         .key = soundFumboV04::lapinContent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTlapinPage02"},
+        {.name = "ACTlapin3Page02",
+         .key = soundFumboV04::lapinMecontent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTlapin02Page02"},
+        {.name = "ACTecureuilPage02", .key = soundFumboV04::ecureuilNormal},
+        {.name = "ACTecureuil02Page02",
+         .key = soundFumboV04::ecureuilContent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTecureuilPage02"},
+        {.name = "ACTecureuil3Page02",
+         .key = soundFumboV04::ecureuilMecontent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTecureuil02Page02"},
+        {.name = "ACTjeuxPage02", .key = soundFumboV04::jeux},
+    }};
+
+    static constexpr std::array<const char*, 7> kClips{
+        "lapinPage02",   "ecureuilPage02", "fumboPage02",    "bullePage02",
+        "bulle02Page02", "toboggan",       "fondHistoire013"};
 
     // x at or below this counts as tilted (in g, along the device's x axis).
     static constexpr double kTilted = -0.3;
@@ -48,26 +84,6 @@ class page02_452 : public Page {
     // --- the reward ---
     void enterFrameStarWin(rt::Event& e);
     void timerStarWinComplete(rt::Event& e);
-
-    // --- hotspots ---
-    void onTouchTapACTfumboPage02(rt::Event& e);
-    void ecoutestopfumboNormal(rt::Event& e);
-    void onTouchTapACTfumbo02Page02(rt::Event& e);
-    void ecoutestopfumboMecontent(rt::Event& e);
-    void onTouchTapACTlapinPage02(rt::Event& e);
-    void ecoutestoplapinNormal(rt::Event& e);
-    void onTouchTapACTlapin02Page02(rt::Event& e);
-    void ecoutestoplapinContent(rt::Event& e);
-    void onTouchTapACTlapin3Page02(rt::Event& e);
-    void ecoutestoplapinMecontent(rt::Event& e);
-    void onTouchTapACTecureuilPage02(rt::Event& e);
-    void ecoutestopecureuilNormal(rt::Event& e);
-    void onTouchTapACTecureuil02Page02(rt::Event& e);
-    void ecoutestopecureuilContent(rt::Event& e);
-    void onTouchTapACTecureuil3Page02(rt::Event& e);
-    void ecoutestopecureuilMecontent(rt::Event& e);
-    void onTouchTapACTjeuxPage02(rt::Event& e);
-    void ecoutestopjeux(rt::Event& e);
 
   private:
     // A reading as the trace writes it.

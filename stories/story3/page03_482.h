@@ -2,15 +2,49 @@
 // Fumbo on the other. The child presses the two ends in turn, starting with
 // the rabbit and squirrel's end; each press tips the seesaw with a creak.
 // The sixth press, on Fumbo's end, makes the seesaw spring back and throw
-// Fumbo over onto his friends; the reward follows.
+// Fumbo high in the air; he comes down onto his friends, and the reward
+// follows.
 #pragma once
 
+#include <array>
+
 #include "pages/page.h"
+#include "sound/soundFumboV04.h"
 
 class page03_482 : public Page {
   public:
     explicit page03_482(rt::Player& player);
-    static rt::ClassNeeds needs();
+
+    static constexpr std::array<const char*, 1> kTextSets{"textePage03"};
+
+    // The friends laugh when their end is down and Fumbo's up (and Fumbo
+    // when his is down); from the reward on, the three grumble in their
+    // heap.
+    static constexpr std::array<HotspotRow, 7> kHotspots{{
+        {.name = "ACTjeuxPage03", .key = soundFumboV04::jeux},
+        {.name = "ACTfumboPage03", .key = soundFumboV04::fumboRire},
+        {.name = "ACTlapinPage03",
+         .key = soundFumboV04::lapinRire,
+         .variation = hotspot::kHiddenAtSetUp},
+        {.name = "ACTlapin2Page03",
+         .key = soundFumboV04::lapinMecontent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTlapinPage03"},
+        {.name = "ACTecureuilPage03",
+         .key = soundFumboV04::ecureuilRire,
+         .variation = hotspot::kHiddenAtSetUp},
+        {.name = "ACTecureuil2Page03",
+         .key = soundFumboV04::ecureuilMecontent,
+         .variation = hotspot::kTwin | hotspot::kHiddenAtSetUp,
+         .twinOf = "ACTecureuilPage03"},
+        {.name = "ACTfumboLapinPage03",
+         .key = soundFumboV04::fumboMecontent,
+         .variation = hotspot::kHiddenAtSetUp},
+    }};
+
+    static constexpr std::array<const char*, 7> kClips{
+        "bascule", "bascule.basculeAnim", "basculeLapinEcureuil", "basculeFumbo", "bullePage03",
+        "plot",    "fondHistoire013"};
 
     static constexpr double kRewardDelayMs = 800;
     // The press that throws Fumbo.
@@ -28,23 +62,10 @@ class page03_482 : public Page {
     // --- the reward ---
     void timerStarWinComplete(rt::Event& e);
 
-    // --- hotspots ---
-    void onTouchTapACTjeuxPage03(rt::Event& e);
-    void ecoutestopjeux(rt::Event& e);
-    void onTouchTapACTfumboPage03(rt::Event& e);
-    void ecoutestopfumboRire(rt::Event& e);
-    void onTouchTapACTlapinPage03(rt::Event& e);
-    void ecoutestoplapinRire(rt::Event& e);
-    void onTouchTapACTecureuilPage03(rt::Event& e);
-    void ecoutestopecureuilRire(rt::Event& e);
-    void onTouchTapACTlapin2Page03(rt::Event& e);
-    void ecoutestoplapinMecontent(rt::Event& e);
-    void onTouchTapACTecureuil2Page03(rt::Event& e);
-    void ecoutestopecureuilMecontent(rt::Event& e);
-    void onTouchTapACTfumboLapinPage03(rt::Event& e);
-    void ecoutestopfumboMecontent(rt::Event& e);
-
   private:
     // The friends' hotspots follow the end that has just gone down.
     void showFriendsHotspots(bool friends);
+    // The seesaw plays the tip of press i (bascule_484::kTipFrames); presses
+    // 1, 3 and 5 are on the friends' end, 2, 4 and 6 on Fumbo's.
+    void tip() const;
 };

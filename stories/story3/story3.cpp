@@ -13,11 +13,12 @@
 #include "stories/story3/page02_452.h"
 #include "stories/story3/page03_482.h"
 #include "stories/story3/page04_509.h"
+#include "stories/story3/page05_536.h"
 
 void registerStory3(rt::ClassRegistry& classes) {
     addPage<page01_424>(classes, "page01_424");
-    classes.add<page02_452>("page02_452");
-    classes.add<page03_482>("page03_482");
+    addPage<page02_452>(classes, "page02_452");
+    addPage<page03_482>(classes, "page03_482");
     classes.add<bascule_484>("bascule_484");
     classes.add<basculeAnim_485>("basculeAnim_485");
     classes.add<lapinPage02Anim_468>("lapinPage02Anim_468");
@@ -27,4 +28,5 @@ void registerStory3(rt::ClassRegistry& classes) {
     classes.add<lapinPage04_515>("lapinPage04_515");
     classes.add<ecureuilPage04_513>("ecureuilPage04_513");
     classes.add<fumboPage04_511>("fumboPage04_511");
+    addPage<page05_536>(classes, "page05_536");
 }

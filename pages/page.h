@@ -65,23 +65,6 @@ class Page : public rt::MovieClip {
     virtual void hotspotTouched(const HotspotRow&) {}
     virtual void hotspotSoundEnded(const HotspotRow&) {}
 
-    // Hand-written hotspot pairs of pages not yet on the table: the usual
-    // touch, and the end of its sound.
-    template <class P, class Slot>
-    void touchHotspot(const char* hotspot, void (*play)(), const Slot& slot,
-                      void (P::*done)(rt::Event&), const char* animation = nullptr) {
-        setShown(hotspot, false);
-        if (animation)
-            if (auto a = clip(animation)) a->gotoAndPlay(2);
-        play();
-        slot.addEventListener(rt::EventType::SoundComplete, static_cast<P*>(this), done);
-    }
-    template <class P, class Slot>
-    void hotspotBack(const char* hotspot, const Slot& slot, void (P::*done)(rt::Event&)) {
-        setShown(hotspot, true);
-        slot.removeEventListener(rt::EventType::SoundComplete, static_cast<P*>(this), done);
-    }
-
     // --- success reward ---
     void makeRewardTimer(double delayMs);
     // Attaches complete to the reward timer and starts it.

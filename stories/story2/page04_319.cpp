@@ -1,6 +1,6 @@
 #include "stories/story2/page04_319.h"
 
-#include "pages/reveal_brush.h"
+#include "pages/rubbing.h"
 
 page04_319::page04_319(rt::Player& player) : Page(player) {
     addFrameScript(1, &page04_319::setUp);
@@ -84,7 +84,7 @@ void page04_319::onDownfumboMaskPage04(rt::Event& e) {
     if (!cloth) return;
     trace("down");
     setChildIndex(*cloth, kRaisedIndex);
-    player().startDrag(*cloth, false);
+    startPointerDrag(*cloth);
     mouseclickPage01 = 1;
     const rt::Point p = pointerOnPage(e);
     lastMouseXPage01 = p.x;
@@ -104,7 +104,7 @@ void page04_319::onMovefumboMaskPage04(rt::Event& e) {
 
 void page04_319::onUpfumboMaskPage04(rt::Event&) {
     mouseclickPage01 = 0;
-    if (auto cloth = clip("chiffon"); cloth && player().isDragging(*cloth)) player().stopDrag();
+    if (auto cloth = clip("chiffon")) stopPointerDrag(*cloth);
 }
 
 template <std::size_t C>

@@ -1,6 +1,6 @@
 #include "stories/story2/page06_372.h"
 
-#include "pages/reveal_brush.h"
+#include "pages/rubbing.h"
 
 page06_372::page06_372(rt::Player& player) : Page(player) {
     addFrameScript(1, &page06_372::setUp);
@@ -63,7 +63,7 @@ void page06_372::onDownfumboMaskPage06(rt::Event& e) {
     if (!fumbo) return;
     trace("down");
     setChildIndex(*fumbo, kRaisedIndex);
-    player().startDrag(*fumbo, false);
+    startPointerDrag(*fumbo);
     soundFumboV04::playaspirateur();
     mouseclickPage01 = 1;
     const rt::Point p = pointerOnPage(e);
@@ -86,7 +86,7 @@ void page06_372::onMovefumboMaskPage06(rt::Event& e) {
 
 void page06_372::onUpfumboMaskPage06(rt::Event&) {
     mouseclickPage01 = 0;
-    if (auto fumbo = clip("fumboPage06"); fumbo && player().isDragging(*fumbo)) player().stopDrag();
+    if (auto fumbo = clip("fumboPage06")) stopPointerDrag(*fumbo);
 }
 
 template <std::size_t C>

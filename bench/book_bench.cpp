@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -269,6 +270,83 @@ std::string cell(const std::optional<double>& v, double target) {
     return buf;
 }
 
+// --- rubbing ---
+
+// A rubbing page rubbed on and on, one more circle painted into its reveal
+// mask each frame: the steady frame after 10 circles and after 10,000, so a
+// long rub is seen to cost the same per frame at its end as at its start.
+// The rub goes to and fro around a point, clear of enough checkpoints for
+// the page to stay unsolved (a solved page hides what is rubbed).
+struct Rub {
+    const char* screen;  // as screensOf names it
+    const char* first;   // tapped before the rub (the spray), or null
+    const char* handle;  // what the finger rubs with
+    rt::Point centre;
+    double halfWidth;
+};
+constexpr Rub kRubs[] = {
+    {"histoire002 page 4", "ACTproduitPage04", "chiffon", {580, 320}, 80},
+    {"histoire002 page 6", nullptr, "fumboPage06", {650, 600}, 150},
+};
+constexpr int kRubCounts[] = {10, 10000};
+
+void rubFrame(benchmark::State& state, const Screen& s, const Rub& rub, int circles,
+              std::optional<double>& out) {
+    Bench b(benchOptions());
+    b.book.waitForMenu();
+    s.before(b);
+    s.turn(b);
+    b.book.frames(2);
+    if (rub.first) tapNamed(b, rub.first);
+    b.book.frames(1);
+    auto handle = b.book.find(rub.handle);
+    auto mask = std::dynamic_pointer_cast<rt::Shape>(b.book.find("fumboMaskClip"));
+    if (!handle || !mask) {
+        state.SkipWithError("not a rubbing page");
+        return;
+    }
+    rt::Player& p = b.book.player();
+    constexpr int kFinger = 4242;
+    constexpr double kStep = 15;  // about one circle a move
+    p.touchBegin(kFinger, handle->getBounds(nullptr).centre());
+    rt::Point at = rub.centre;
+    p.touchMove(kFinger, at);
+    double dir = 1;
+    auto rubOn = [&] {
+        if (std::abs(at.x + dir * kStep - rub.centre.x) > rub.halfWidth) dir = -dir;
+        at.x += dir * kStep;
+        p.touchMove(kFinger, at);
+    };
+    // A turn may paint nothing (the step left over from the last circle);
+    // many in a row mean the rub has stopped painting.
+    for (int idle = 0; mask->commands().size() < std::size_t(circles);) {
+        const std::size_t before = mask->commands().size();
+        rubOn();
+        idle = mask->commands().size() == before ? idle + 1 : 0;
+        if (idle > 100) {
+            state.SkipWithError("the rub paints nothing");
+            return;
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        b.book.frames(1);
+        b.draw();
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        rubOn();
+        b.book.frames(1);
+        b.draw();
+        times.push_back(msSince(t0));
+    }
+    p.touchEnd(kFinger, at);
+    out = median(times);
+    state.counters["median_ms"] = *out;
+    state.counters["circles"] = double(mask->commands().size());
+    state.counters["mask_updates"] = b.snap.renderer().stats().maskUpdates;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,6 +408,20 @@ int main(int argc, char** argv) {
             ->Iterations(120)
             ->Unit(benchmark::kMillisecond);
     }
+    std::map<std::string, std::optional<double>> rubs;  // "screen/circles"
+    for (const Rub& rub : kRubs)
+        for (const Screen& s : screens)
+            if (s.name == rub.screen)
+                for (int circles : kRubCounts) {
+                    const std::string key = s.name + "/" + std::to_string(circles);
+                    benchmark::RegisterBenchmark(
+                        ("rub/" + key).c_str(),
+                        [&s, &rub, circles, &out = rubs[key]](benchmark::State& st) {
+                            rubFrame(st, s, rub, circles, out);
+                        })
+                        ->Iterations(120)
+                        ->Unit(benchmark::kMillisecond);
+                }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -371,5 +463,22 @@ int main(int argc, char** argv) {
         rssFirst, rssSecond, render::RasterCache::kDefaultBudget >> 20, diskBytes >> 10);
     std::error_code ec;
     std::filesystem::remove_all(diskDir, ec);
+    if (!rubs.empty()) {
+        std::printf(
+            "\n| rubbing page, one more circle a frame | steady frame after 10 circles | after "
+            "10,000 | change |\n|---|---|---|---|\n");
+        for (const Rub& rub : kRubs) {
+            const auto& few = rubs[std::string(rub.screen) + "/10"];
+            const auto& many = rubs[std::string(rub.screen) + "/10000"];
+            std::string change = "not run";
+            if (few && many && *few > 0) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%+.0f %%", 100 * (*many - *few) / *few);
+                change = buf;
+            }
+            std::printf("| %s | %s | %s | %s |\n", rub.screen, cell(few, kFrameTargetMs).c_str(),
+                        cell(many, kFrameTargetMs).c_str(), change.c_str());
+        }
+    }
     return 0;
 }

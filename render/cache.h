@@ -18,7 +18,7 @@ namespace render {
 class RasterCache {
   public:
     // The default budget holds the screen shown and those either side of it.
-    static constexpr std::size_t kDefaultBudget = std::size_t(96) << 20;
+    static constexpr std::size_t kDefaultBudget = std::size_t(48) << 20;
     explicit RasterCache(std::size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
 
     // The raster of a key if it is drawn.

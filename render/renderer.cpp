@@ -31,8 +31,6 @@ const std::vector<rt::DropShadowFilter> kNoFilters;
 constexpr std::uint64_t kSteadyFrames = 3;
 // Frames a new output size must hold before the looks of the old one go.
 constexpr std::uint64_t kResizeSettleFrames = 60;
-// Software: rasters not shown for this many frames are left to the cache.
-constexpr std::uint64_t kSoftIdleFrames = 60;
 // Most damaged rectangles composed apart; more are united into one.
 constexpr std::size_t kMaxDamageRects = 8;
 // Most threads rasterising a page's missing looks together.
@@ -250,6 +248,10 @@ void Renderer::flatten(rt::Stage& stage, int outW, int outH) {
         for (const auto& child : stage.children()) visit(*child, fit, 1, stage.colorTransform());
     }
     if (frame_ % 30 == 0) sweep();
+    // Software: the rasters are the cache's; those not shown this frame are
+    // left to it (and its budget).
+    if (target_)
+        std::erase_if(textures_, [&](const auto& e) { return e.second.lastFrame != frame_; });
     stats_.quads = int(target_ ? soft_.size() : quads_.size());
     stats_.textures = textures_.size() + groups_.size();
     stats_.textureBytes = textureBytes_;
@@ -1225,10 +1227,9 @@ void Renderer::sweep() {
         return e.second.owner.expired() || frame_ - e.second.lastFrame > kTextureIdleFrames;
     });
     const bool over = textureBytes_ > kTextureBudget;
-    const std::uint64_t idleFrames = target_ ? kSoftIdleFrames : kTextureIdleFrames;
     std::erase_if(textures_, [&](const auto& e) {
         const std::uint64_t idle = frame_ - e.second.lastFrame;
-        if (idle > idleFrames || (over && idle > 0)) {
+        if (idle > kTextureIdleFrames || (over && idle > 0)) {
             textureBytes_ -= e.second.bytes;
             return true;
         }

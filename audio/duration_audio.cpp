@@ -1,22 +1,23 @@
 #include "audio/duration_audio.h"
 
-#include <system_error>
-
 #include "audio/mp3.h"
 
 namespace audio {
 
-bool worthLoading(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 &&
-           !ec;
+bool worthLoading(const rt::Files& files, const std::filesystem::path& path) {
+    const auto size = files.size(path);
+    return size && *size > 0;
 }
 
 DurationAudio::DurationAudio()
-    : lengths_([](const std::filesystem::path& p) { return mp3DurationMs(p); }) {}
+    : lengths_([this](const std::filesystem::path& p) -> std::optional<double> {
+          const auto bytes = files->read(p);
+          if (!bytes) return std::nullopt;
+          return mp3DurationMsOfBytes(*bytes);
+      }) {}
 
 int DurationAudio::load(const std::filesystem::path& path) {
-    if (!worthLoading(path)) return -1;
+    if (!worthLoading(*files, path)) return -1;
     if (auto it = ids_.find(path); it != ids_.end()) return it->second;
     const int id = lengths_.add(path);
     ids_.emplace(path, id);

@@ -34,7 +34,7 @@ class DurationAudio : public rt::AudioDevice {
     std::map<std::filesystem::path, int> ids_;
 };
 
-// True when path names a regular, non-empty file.
-bool worthLoading(const std::filesystem::path& path);
+// True when path names a non-empty file of files.
+bool worthLoading(const rt::Files& files, const std::filesystem::path& path);
 
 }  // namespace audio

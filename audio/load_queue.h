@@ -18,7 +18,8 @@ namespace audio {
 // added first. get(id) returns that result: at once when it is done, after
 // waiting when a worker is on it, and computed on the calling thread when
 // no worker has taken it yet, so that whatever is needed first never waits
-// behind the queue. Results stay in memory, in place, until the queue ends.
+// behind the queue. Results stay in memory, in place, until the queue ends
+// or release() lets them go (they are then made again by the next get).
 template <class Result>
 class LoadQueue {
   public:
@@ -60,7 +61,7 @@ class LoadQueue {
     const Result& get(int id) {
         std::unique_lock lock(mutex_);
         Item& item = items_.at(std::size_t(id));
-        if (item.state == State::Queued) {
+        if (item.state == State::Queued || item.state == State::Released) {
             item.state = State::Working;
             lock.unlock();
             Result r = work_(item.path);
@@ -74,16 +75,40 @@ class LoadQueue {
     // True when every item added so far is done.
     bool idle() const {
         std::lock_guard lock(mutex_);
-        return std::all_of(items_.begin(), items_.end(),
-                           [](const Item& i) { return i.state == State::Done; });
+        return std::all_of(items_.begin(), items_.end(), [](const Item& i) {
+            return i.state == State::Done || i.state == State::Released;
+        });
     }
     // Waits until every item added so far is done.
     void waitAll() {
         std::unique_lock lock(mutex_);
         done_.wait(lock, [&] {
-            return std::all_of(items_.begin(), items_.end(),
-                               [](const Item& i) { return i.state == State::Done; });
+            return std::all_of(items_.begin(), items_.end(), [](const Item& i) {
+                return i.state == State::Done || i.state == State::Released;
+            });
         });
+    }
+    // Lets go of the result of every finished item for which keep(id) is
+    // false; its next get() makes it again on the calling thread. A
+    // reference that get() returned for such an item is then invalid.
+    template <class Keep>
+    void release(Keep keep) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t id = 0; id < items_.size(); ++id) {
+            Item& item = items_[id];
+            if (item.state != State::Done || keep(int(id))) continue;
+            item.result = Result{};
+            item.state = State::Released;
+        }
+    }
+    // f(result) summed over the finished items.
+    template <class F>
+    std::size_t sum(F f) const {
+        std::lock_guard lock(mutex_);
+        std::size_t total = 0;
+        for (const Item& i : items_)
+            if (i.state == State::Done) total += f(i.result);
+        return total;
     }
     std::size_t size() const {
         std::lock_guard lock(mutex_);
@@ -91,7 +116,8 @@ class LoadQueue {
     }
 
   private:
-    enum class State { Queued, Working, Done };
+    // Released: done once, its result let go; no worker takes it again.
+    enum class State { Queued, Working, Done, Released };
     struct Item {
         std::filesystem::path path;
         State state = State::Queued;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <set>
 
 #if defined(__unix__)
 #include <fcntl.h>
@@ -93,18 +94,20 @@ std::unique_ptr<MixerAudio> MixerAudio::open(Settings settings, std::string* err
 
 MixerAudio::MixerAudio(Opened, const Settings& settings)
     : settings_(settings),
-      decoded_(
-          [rate = settings.rate](const std::filesystem::path& path) -> std::unique_ptr<Decoded> {
-              auto pcm = decodeMp3(path, rate, 2);
-              if (!pcm) return nullptr;
-              auto d = std::make_unique<Decoded>();
-              d->pcm = std::move(*pcm);
-              d->chunk.allocated = 0;
-              d->chunk.abuf = reinterpret_cast<Uint8*>(d->pcm.samples.data());
-              d->chunk.alen = Uint32(d->pcm.samples.size() * sizeof(std::int16_t));
-              d->chunk.volume = MIX_MAX_VOLUME;
-              return d;
-          }) {
+      decoded_([this, rate = settings.rate](
+                   const std::filesystem::path& path) -> std::unique_ptr<Decoded> {
+          const auto bytes = files->read(path);
+          if (!bytes) return nullptr;
+          auto pcm = decodeMp3Bytes(*bytes, rate, 2);
+          if (!pcm) return nullptr;
+          auto d = std::make_unique<Decoded>();
+          d->pcm = std::move(*pcm);
+          d->chunk.allocated = 0;
+          d->chunk.abuf = reinterpret_cast<Uint8*>(d->pcm.samples.data());
+          d->chunk.alen = Uint32(d->pcm.samples.size() * sizeof(std::int16_t));
+          d->chunk.volume = MIX_MAX_VOLUME;
+          return d;
+      }) {
     {
         OwnMixerCall own;
         const int n = Mix_AllocateChannels(settings_.channels);
@@ -128,7 +131,7 @@ MixerAudio::~MixerAudio() {
 }
 
 int MixerAudio::load(const std::filesystem::path& path) {
-    if (!worthLoading(path)) return -1;
+    if (!worthLoading(*files, path)) return -1;
     if (auto it = ids_.find(path); it != ids_.end()) return it->second;
     const int id = decoded_.add(path);
     ids_.emplace(path, id);
@@ -187,6 +190,8 @@ void MixerAudio::start(int sound, int voice) {
     const int channel = claimChannel(voice);
     int played = -1;
     if (channel >= 0) {
+        soundOn_.resize(std::max(soundOn_.size(), std::size_t(channel) + 1), -1);
+        soundOn_[std::size_t(channel)] = sound;
         OwnMixerCall own;
         played = Mix_PlayChannel(channel, const_cast<Mix_Chunk*>(&d->chunk), 0);
     }
@@ -231,6 +236,25 @@ void MixerAudio::stopAll() {
     channelOf_.clear();
     OwnMixerCall own;
     Mix_HaltChannel(-1);
+}
+
+void MixerAudio::releaseCaches() {
+    // A channel still tagged may be mixing its sound's samples; an untagged
+    // one has finished with them (the mixer reports the end after its last
+    // use, and a halt is synchronous).
+    std::set<int> playing;
+    {
+        std::lock_guard lock(tagMutex_);
+        for (std::size_t c = 0; c < tags_.size() && c < soundOn_.size(); ++c)
+            if (tags_[c] != 0) playing.insert(soundOn_[c]);
+    }
+    decoded_.release([&](int sound) { return playing.contains(sound); });
+}
+
+std::size_t MixerAudio::decodedBytes() const {
+    return decoded_.sum([](const std::unique_ptr<Decoded>& d) {
+        return d ? d->pcm.samples.size() * sizeof(std::int16_t) : std::size_t(0);
+    });
 }
 
 void MixerAudio::channelFinished(int channel) {

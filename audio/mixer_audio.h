@@ -15,7 +15,8 @@
 namespace audio {
 
 // Plays decoded sounds on mixer channels. Every file is decoded once, on
-// worker threads, and kept in memory; a play of a sound whose decoding has
+// worker threads, and kept in memory (until low memory lets go of the
+// sounds not playing); a play of a sound whose decoding has
 // not finished waits for it (or decodes it at once when no worker has
 // started on it). Overlapping playbacks never cut each other: when every
 // channel is busy the mixer gets twice as many.
@@ -62,6 +63,11 @@ class MixerAudio : public rt::AudioDevice {
     void stop(int voice) override;
     void stopAll() override;
     bool reportsEnds() const override { return true; }
+    // Lets go of every decoded sound that no channel plays; a later play
+    // decodes it again.
+    void releaseCaches() override;
+    // Decoded sounds held in memory now, in bytes.
+    std::size_t decodedBytes() const;
 
     // Waits until every file loaded so far is decoded.
     void waitReady() { decoded_.waitAll(); }
@@ -85,6 +91,7 @@ class MixerAudio : public rt::AudioDevice {
     // The book's thread only: where each voice was started.
     std::unordered_map<int, int> channelOf_;
     std::vector<int> voiceOn_;
+    std::vector<int> soundOn_;  // the sound each channel was last started with
 };
 
 }  // namespace audio

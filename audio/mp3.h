@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace audio {
@@ -23,10 +24,13 @@ struct Pcm {
 // delay and padding excluded); nullopt when the file is missing, empty or
 // holds no MPEG audio.
 std::optional<double> mp3DurationMs(const std::filesystem::path& file);
+// The same for a file's bytes, however they were read.
+std::optional<double> mp3DurationMsOfBytes(std::string_view bytes);
 
 // The whole file decoded at the given rate and channel count (libmpg123
 // duplicates mono and resamples other rates); nullopt when the file is
 // missing, empty or holds no MPEG audio. Safe to call from several threads.
 std::optional<Pcm> decodeMp3(const std::filesystem::path& file, int rate = 44100, int channels = 2);
+std::optional<Pcm> decodeMp3Bytes(std::string_view bytes, int rate = 44100, int channels = 2);
 
 }  // namespace audio

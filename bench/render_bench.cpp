@@ -132,7 +132,7 @@ std::shared_ptr<const rt::DrawingAsset> drawing(const std::string& id) {
     text << in.rdbuf();
     const auto size = rt::readSvgSize(text.str());
     return std::make_shared<const rt::DrawingAsset>(
-        rt::DrawingAsset{id, path, size ? size->width : 100, size ? size->height : 100});
+        rt::DrawingAsset{id, path, size ? size->width : 100, size ? size->height : 100, nullptr});
 }
 
 rt::Keyframe key(int frame, double x, double y, double scale = 1, double rotation = 0) {

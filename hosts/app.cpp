@@ -9,6 +9,7 @@
 #include "audio/devices.h"
 #include "hosts/desktop.h"
 #include "hosts/scenario.h"
+#include "hosts/sdl_files.h"
 #include "render/renderer.h"
 #include "render/snapshot.h"
 
@@ -105,8 +106,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
 std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config) {
     Book book;
     book.assets = cmd.assets.empty() ? config.defaultAssets : cmd.assets;
+    book.files = std::make_shared<SdlFiles>();
     try {
-        book.library = rt::loadLibrary(book.assets / "artwork");
+        book.library = rt::loadLibrary(book.assets / "artwork", book.files);
     } catch (const std::exception& e) {
         std::cerr << "fumbo: broken artwork: " << e.what() << "\n";
         return std::nullopt;
@@ -122,9 +124,11 @@ std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config) {
     return book;
 }
 
-rt::PlayerOptions playerOptions(const CommandLine& cmd, const std::filesystem::path& assets) {
+rt::PlayerOptions playerOptions(const CommandLine& cmd, const std::filesystem::path& assets,
+                                std::shared_ptr<const rt::Files> files) {
     rt::PlayerOptions options;
     options.assetRoot = assets;
+    options.files = std::move(files);
     options.language = cmd.lang.value_or("en");
     if (cmd.languages) options.languages = *cmd.languages;
     options.accelerometer = cmd.accelerometer;
@@ -139,7 +143,8 @@ std::filesystem::path screensFolder(const CommandLine& cmd) {
 int runHeadless(const CommandLine& cmd, const AppConfig& config) {
     auto book = loadBook(cmd, config);
     if (!book) return 3;
-    rt::Player player(book->library, std::move(book->classes), playerOptions(cmd, book->assets),
+    rt::Player player(book->library, std::move(book->classes),
+                      playerOptions(cmd, book->assets, book->files),
                       config.headlessAudio ? config.headlessAudio() : audio::makeHeadlessAudio());
     // Input hits a drawing where it is painted, as in the window.
     auto cache = std::make_shared<render::RasterCache>();

@@ -62,12 +62,15 @@ struct Book {
     std::shared_ptr<const rt::Library> library;
     rt::ClassRegistry classes;
     std::filesystem::path assets;
+    std::shared_ptr<const rt::Files> files;  // what the assets are read through
 };
-// Loads the book; nullopt (after saying why on standard error) for broken
-// artwork, which is exit status 3.
+// Loads the book, its assets read through SDL's file abstraction; nullopt
+// (after saying why on standard error) for broken artwork, which is exit
+// status 3.
 std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config);
 // The player's options the command line gives.
-rt::PlayerOptions playerOptions(const CommandLine& cmd, const std::filesystem::path& assets);
+rt::PlayerOptions playerOptions(const CommandLine& cmd, const std::filesystem::path& assets,
+                                std::shared_ptr<const rt::Files> files = nullptr);
 // Where screenshots with a relative path go: --screens DIR, else screens/
 // in the current directory.
 std::filesystem::path screensFolder(const CommandLine& cmd);

@@ -6,11 +6,11 @@
 #include <cctype>
 #include <cmath>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <utility>
 
 #include "audio/devices.h"
+#include "hosts/window_input.h"
 #include "render/renderer.h"
 #include "render/warmup.h"
 #include "runtime/player.h"
@@ -28,8 +28,6 @@ constexpr double kAccelerometerIntervalMs = 50;
 constexpr double kGravity = 9.80665;
 // Time a frame spends uploading textures drawn ahead by the warm-up, in ms.
 constexpr double kUploadBudgetMs = 3;
-// Touch point id of the mouse; fingers get 1, 2, ...
-constexpr int kMouseTouchId = 0;
 // Deactivated or minimised, the book draws nothing and the loop sleeps
 // until an event, the next timer or this long (so that the frames it runs
 // meanwhile come in small batches).
@@ -93,227 +91,6 @@ struct SdlRendererDeleter {
 };
 struct SensorCloser {
     void operator()(SDL_Sensor* s) const { SDL_SensorClose(s); }
-};
-
-// The window's input and lifecycle events turned into the player's.
-class Input {
-  public:
-    Input(rt::Player& player, SDL_Window* window, bool keyTilt)
-        : player_(player), window_(window), keyTilt_(keyTilt) {}
-
-    // Returns false when the window was closed.
-    bool handle(const SDL_Event& e) {
-        switch (e.type) {
-            case SDL_QUIT:
-                return false;
-            case SDL_WINDOWEVENT:
-                window(e.window);
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                setActive(false);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                setActive(true);
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                key(e.key);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                    break;
-                mouseButton(e.button.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                mouseMotion(e.motion.x, e.motion.y);
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP:
-                finger(e.tfinger);
-                break;
-            default:
-                break;
-        }
-        return true;
-    }
-
-    // Mouse buttons and fingers still down when the focus went elsewhere
-    // never report their release: end them where they are.
-    void releaseAll() {
-        if (mouseDown_) {
-            mouseDown_ = false;
-            const rt::Point p = lastMouse_;
-            player_.post([pl = &player_, p] { pl->touchEnd(kMouseTouchId, p); });
-        }
-        for (auto& [finger, touch] : fingers_) {
-            const int id = touch.id;
-            const rt::Point p = touch.last;
-            player_.post([pl = &player_, id, p] { pl->touchEnd(id, p); });
-        }
-        fingers_.clear();
-    }
-
-    double tiltX() const { return (right_ ? 0.5 : 0.0) - (left_ ? 0.5 : 0.0); }
-    double tiltY() const { return (down_ ? 0.5 : 0.0) - (up_ ? 0.5 : 0.0); }
-    bool takeTiltChange() { return std::exchange(tiltChanged_, false); }
-    bool needsRedraw() { return std::exchange(redraw_, false); }
-    // Deactivated (the focus elsewhere) or minimised: nothing is drawn.
-    bool asleep() const { return !active_ || minimised_; }
-
-  private:
-    struct Finger {
-        int id;
-        rt::Point last;
-    };
-
-    rt::Point fromWindow(double x, double y) const {
-        int w = 1, h = 1;
-        SDL_GetWindowSize(window_, &w, &h);
-        const rt::Stage& s = player_.stage();
-        return {x * s.stageWidth() / std::max(1, w), y * s.stageHeight() / std::max(1, h)};
-    }
-
-    void window(const SDL_WindowEvent& w) {
-        switch (w.event) {
-            case SDL_WINDOWEVENT_MINIMIZED:
-                minimised_ = true;
-                setActive(false);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                setActive(false);
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN:
-                minimised_ = false;
-                redraw_ = true;
-                setActive(true);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                redraw_ = true;
-                setActive(true);
-                break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_EXPOSED:
-                redraw_ = true;
-                break;
-            default:
-                break;
-        }
-    }
-
-    void setActive(bool active) {
-        if (active == active_) return;
-        active_ = active;
-        if (active) {
-            player_.post([p = &player_] { p->activate(); });
-        } else {
-            releaseAll();
-            left_ = right_ = up_ = down_ = false;
-            tiltChanged_ = true;
-            player_.post([p = &player_] { p->deactivate(); });
-        }
-    }
-
-    void key(const SDL_KeyboardEvent& k) {
-        const bool down = k.type == SDL_KEYDOWN;
-        const SDL_Keycode sym = k.keysym.sym;
-        if (sym == SDLK_AC_BACK || sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE) {
-            if (down && !k.repeat) player_.post([p = &player_] { p->keyDown(rt::Key::Back); });
-            return;
-        }
-        bool* held = nullptr;
-        rt::Key code = rt::Key::Other;
-        switch (sym) {
-            case SDLK_LEFT:
-                held = &left_;
-                code = rt::Key::Left;
-                break;
-            case SDLK_RIGHT:
-                held = &right_;
-                code = rt::Key::Right;
-                break;
-            case SDLK_UP:
-                held = &up_;
-                code = rt::Key::Up;
-                break;
-            case SDLK_DOWN:
-                held = &down_;
-                code = rt::Key::Down;
-                break;
-            default:
-                break;
-        }
-        if (!held) return;
-        if (down && !k.repeat) player_.post([p = &player_, code] { p->keyDown(code); });
-        if (keyTilt_ && *held != down) {
-            *held = down;
-            tiltChanged_ = true;
-        }
-    }
-
-    void mouseButton(bool down, int x, int y) {
-        const rt::Point p = fromWindow(x, y);
-        lastMouse_ = p;
-        if (down && !mouseDown_) {
-            mouseDown_ = true;
-            player_.post([pl = &player_, p] { pl->touchBegin(kMouseTouchId, p); });
-        } else if (!down && mouseDown_) {
-            mouseDown_ = false;
-            player_.post([pl = &player_, p] { pl->touchEnd(kMouseTouchId, p); });
-        }
-    }
-
-    void mouseMotion(int x, int y) {
-        const rt::Point p = fromWindow(x, y);
-        lastMouse_ = p;
-        if (mouseDown_)
-            player_.post([pl = &player_, p] { pl->touchMove(kMouseTouchId, p); });
-        else
-            player_.post([pl = &player_, p] { pl->mouseMove(p); });
-    }
-
-    void finger(const SDL_TouchFingerEvent& f) {
-        // Finger positions are fractions of the window, so of the stage.
-        const rt::Stage& s = player_.stage();
-        const rt::Point p{double(f.x) * s.stageWidth(), double(f.y) * s.stageHeight()};
-        if (f.type == SDL_FINGERDOWN) {
-            int id = 1;
-            for (bool taken = true; taken; ++id) {
-                taken = false;
-                for (auto& [k, t] : fingers_) taken = taken || t.id == id;
-                if (!taken) break;
-            }
-            fingers_[f.fingerId] = {id, p};
-            player_.post([pl = &player_, id, p] { pl->touchBegin(id, p); });
-            return;
-        }
-        auto it = fingers_.find(f.fingerId);
-        if (it == fingers_.end()) return;
-        const int id = it->second.id;
-        it->second.last = p;
-        if (f.type == SDL_FINGERMOTION) {
-            player_.post([pl = &player_, id, p] { pl->touchMove(id, p); });
-        } else {
-            fingers_.erase(it);
-            player_.post([pl = &player_, id, p] { pl->touchEnd(id, p); });
-        }
-    }
-
-    rt::Player& player_;
-    SDL_Window* window_;
-    bool keyTilt_;
-    bool active_ = true;
-    bool minimised_ = false;
-    bool mouseDown_ = false;
-    rt::Point lastMouse_{};
-    std::map<SDL_FingerID, Finger> fingers_;
-    bool left_ = false, right_ = false, up_ = false, down_ = false;
-    bool tiltChanged_ = false;
-    bool redraw_ = true;
 };
 
 // The first accelerometer SDL knows, if any.
@@ -462,8 +239,8 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
         sdlRenderer ? std::make_unique<render::Renderer>(sdlRenderer.get(), cache)
                     : std::make_unique<render::Renderer>(surface, cache);
     render::Warmer warmer(cache);
-    rt::Player player(book->library, std::move(book->classes), playerOptions(device, book->assets),
-                      audio::makeDesktopAudio());
+    rt::Player player(book->library, std::move(book->classes),
+                      playerOptions(device, book->assets, book->files), audio::makeDesktopAudio());
     render::installDrawingHitTest(player, cache);
     // The debug log: standard error, never the screen.
     const bool quiet = cmd.quiet;
@@ -481,7 +258,8 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
     if (config.attach) config.attach(player);
     player.start();
 
-    Input input(player, window.get(), cmd.accelerometer && !sensor);
+    WindowInput input(player, window.get(), cmd.accelerometer && !sensor);
+    input.onLowMemory = [&] { releaseCaches(*renderer, player.audio()); };
     const double frameMs = 1000.0 / std::max(1.0, player.fps());
     const double freq = double(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();

@@ -196,9 +196,17 @@ Raster drawShape(const Look& look) {
 Raster drawDrawing(const Look& look) {
     const rt::DrawingAsset& a = *look.drawing;
     if (a.width <= 0 || a.height <= 0) return {};
+    // Through the files the drawing came from: a package needs no real folder.
+    const rt::Files& files = a.files ? *a.files : *rt::diskFiles();
+    std::string why;
+    const std::optional<std::string> bytes = files.read(a.path, &why);
+    if (!bytes) {
+        std::cerr << "fumbo: cannot read drawing " << a.path << ": " << why << "\n";
+        return {};
+    }
     GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(
-        rsvg_handle_new_from_file(a.path.c_str(), &error));
+    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8*>(bytes->data()), gsize(bytes->size()), &error));
     if (!svg) {
         std::cerr << "fumbo: cannot read drawing " << a.path << ": "
                   << (error ? error->message : "unknown error") << "\n";

@@ -1217,6 +1217,19 @@ void Renderer::blit(const SoftQuad& q, const SDL_Rect& clip) {
 
 // --- housekeeping ---
 
+void Renderer::releaseTextures() {
+    // The quads of the last frame point into what goes: the next frame is
+    // flattened and drawn whole.
+    quads_.clear();
+    soft_.clear();
+    textures_.clear();
+    groups_.clear();
+    toUpload_.clear();
+    textureBytes_ = 0;
+    sdlSignature_ = 0;
+    full_ = true;
+}
+
 void Renderer::sweep() {
     std::erase_if(shapes_, [&](const auto& e) {
         return e.second.owner.expired() || frame_ - e.second.lastFrame > kTextureIdleFrames;

@@ -73,6 +73,10 @@ class Renderer {
     int uploadPrepared(double budgetMs);
     // Rasters the warm-up drew that have no texture yet (as last seen).
     std::size_t awaitingUpload() const { return toUpload_.size(); }
+    // Lets go of every texture (low memory); the next frame makes those it
+    // shows again, from the raster cache or anew.
+    void releaseTextures();
+    std::size_t textureCount() const { return textures_.size() + groups_.size(); }
 
     struct Stats {
         int objects = 0;  // objects (leaves and groups) drawn in the last frame

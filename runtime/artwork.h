@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/class_registry.h"
+#include "runtime/files.h"
 #include "runtime/instantiate.h"
 #include "runtime/movie_clip.h"
 #include "runtime/symbol.h"
@@ -26,10 +27,14 @@ struct ArtworkError : std::runtime_error {
 
 // Reads every timeline file (*.json) of a folder into one library; drawings
 // are looked up in its "drawings" folder and texts in the text tables the
-// files name. Throws ArtworkError on broken artwork.
-std::shared_ptr<const Library> loadLibrary(const std::filesystem::path& folder);
+// files name. Everything is read through source (null: the plain file
+// system), and so are the drawings later drawn. Throws ArtworkError on
+// broken artwork.
+std::shared_ptr<const Library> loadLibrary(const std::filesystem::path& folder,
+                                           std::shared_ptr<const Files> source = nullptr);
 // One timeline file and its drawings (a separately packaged asset).
-std::shared_ptr<const Library> loadLibraryFile(const std::filesystem::path& file);
+std::shared_ptr<const Library> loadLibraryFile(const std::filesystem::path& file,
+                                               std::shared_ptr<const Files> source = nullptr);
 
 // Text ids of the text tables that no text of the artwork shows, one line
 // per id ("texts: s1p4.1 (en, fr, ...) is shown by no text"): a warning, as

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -70,33 +69,24 @@ struct Ctx {
     }
 };
 
-std::string readWholeFile(const fs::path& path, const Ctx& c) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) c.fail("cannot read " + path.string() + " (" + ec.message() + ")");
-    if (size > kMaxFileBytes) {
-        c.fail(path.string() + " is too large (" + std::to_string(size) +
+std::string readWholeFile(const Files& files, const fs::path& path, const Ctx& c) {
+    const std::optional<std::uintmax_t> size = files.size(path);
+    if (!size) c.fail("cannot read " + path.string() + " (no such file)");
+    if (*size > kMaxFileBytes) {
+        c.fail(path.string() + " is too large (" + std::to_string(*size) +
                " bytes; the limit is 64 MB)");
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string data(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(data.data(), static_cast<std::streamsize>(size))) {
-        c.fail("cannot read " + path.string());
-    }
-    return data;
+    std::string why;
+    std::optional<std::string> data = files.read(path, &why);
+    if (!data) c.fail("cannot read " + path.string() + " (" + why + ")");
+    return std::move(*data);
 }
 
-// The *.json files directly in a folder, in name order.
-std::vector<fs::path> jsonFiles(const fs::path& folder) {
+// The *.json files directly in a listed folder, in name order.
+std::vector<fs::path> jsonFiles(const fs::path& folder, const std::vector<std::string>& names) {
     std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeEc;
-        if (it->is_regular_file(typeEc) && it->path().extension() == ".json") {
-            files.push_back(it->path());
-        }
-    }
-    if (ec) throw ArtworkError(folder.string() + ": cannot list the folder (" + ec.message() + ")");
+    for (const std::string& name : names)
+        if (fs::path(name).extension() == ".json") files.push_back(folder / name);
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -503,8 +493,10 @@ std::string childLabel(const Placement& p, std::size_t index) {
 
 class ArtworkReader {
   public:
-    ArtworkReader(fs::path drawings, fs::path texts)
-        : drawingsDir_(std::move(drawings)), textsDir_(std::move(texts)) {}
+    ArtworkReader(std::shared_ptr<const Files> files, fs::path drawings, fs::path texts)
+        : files_(std::move(files)),
+          drawingsDir_(std::move(drawings)),
+          textsDir_(std::move(texts)) {}
 
     void loadTexts();
     void readTimeline(const fs::path& file);
@@ -533,6 +525,7 @@ class ArtworkReader {
     }
 
     Library lib_;
+    std::shared_ptr<const Files> files_;
     fs::path drawingsDir_;
     fs::path textsDir_;
     std::string stageFile_;
@@ -540,9 +533,9 @@ class ArtworkReader {
 };
 
 void ArtworkReader::loadTexts() {
-    std::error_code ec;
-    if (!fs::is_directory(textsDir_, ec)) return;
-    for (const fs::path& file : jsonFiles(textsDir_)) {
+    const auto names = files_->list(textsDir_);
+    if (!names) return;
+    for (const fs::path& file : jsonFiles(textsDir_, *names)) {
         const Ctx c{file.string(), "", ""};
         // "fr.json", or "fr.story1.json" for a part of the French table.
         const std::string stem = file.stem().string();
@@ -551,7 +544,7 @@ void ArtworkReader::loadTexts() {
             c.fail("no language is called " + inQuotes(lang) + " (the text tables are " +
                    languageList() + ")");
         }
-        const json j = parseJson(readWholeFile(file, c), c);
+        const json j = parseJson(readWholeFile(*files_, file, c), c);
         if (!j.is_object()) c.fail("a text table must be a JSON object of \"id\": \"text\"");
         auto& table = lib_.texts[lang];
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -564,7 +557,7 @@ void ArtworkReader::loadTexts() {
 
 void ArtworkReader::readTimeline(const fs::path& file) {
     const Ctx fc{file.string(), "", ""};
-    const json top = parseJson(readWholeFile(file, fc), fc);
+    const json top = parseJson(readWholeFile(*files_, file, fc), fc);
     if (!top.is_object()) fc.fail("a timeline file must be a JSON object");
     checkFields(fc, top, {"stage", "root", "symbols"}, "a timeline file");
 
@@ -1040,16 +1033,15 @@ std::shared_ptr<const DrawingAsset> ArtworkReader::drawing(const Ctx& c, const s
     if (ext != ".svg") c.fail("drawing " + inQuotes(id) + " is not an SVG file");
 
     const fs::path file = (drawingsDir_ / rel).lexically_normal();
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
+    if (!files_->size(file)) {
         c.fail("drawing " + inQuotes(id) + " not found (no file " + file.string() + ")");
     }
     const Ctx dc = c.in("drawing " + inQuotes(id));
     std::string why;
-    const auto size = readSvgSize(readWholeFile(file, dc), &why);
+    const auto size = readSvgSize(readWholeFile(*files_, file, dc), &why);
     if (!size) dc.fail("cannot read its size: " + why);
     auto asset = std::make_shared<const DrawingAsset>(
-        DrawingAsset{id, file.string(), size->width, size->height});
+        DrawingAsset{id, file.string(), size->width, size->height, files_});
     lib_.drawings.emplace(id, asset);
     return asset;
 }
@@ -1119,20 +1111,24 @@ std::shared_ptr<const Library> ArtworkReader::finish(const std::string& where, b
 // ---------------------------------------------------------------------------
 // Loading
 
-std::shared_ptr<const Library> loadLibrary(const std::filesystem::path& folder) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) throw ArtworkError(folder.string() + ": no artwork folder");
-    ArtworkReader reader(folder / "drawings", folder / "texts");
+std::shared_ptr<const Library> loadLibrary(const std::filesystem::path& folder,
+                                           std::shared_ptr<const Files> source) {
+    if (!source) source = diskFiles();
+    const auto names = source->list(folder);
+    if (!names) throw ArtworkError(folder.string() + ": no artwork folder");
+    ArtworkReader reader(source, folder / "drawings", folder / "texts");
     reader.loadTexts();
-    const std::vector<fs::path> files = jsonFiles(folder);
+    const std::vector<fs::path> files = jsonFiles(folder, *names);
     if (files.empty()) throw ArtworkError(folder.string() + ": no timeline files (*.json)");
     for (const fs::path& f : files) reader.readTimeline(f);
     return reader.finish(folder.string(), true);
 }
 
-std::shared_ptr<const Library> loadLibraryFile(const std::filesystem::path& file) {
+std::shared_ptr<const Library> loadLibraryFile(const std::filesystem::path& file,
+                                               std::shared_ptr<const Files> source) {
+    if (!source) source = diskFiles();
     const fs::path dir = file.parent_path();
-    ArtworkReader reader(dir / "drawings", dir / "texts");
+    ArtworkReader reader(std::move(source), dir / "drawings", dir / "texts");
     reader.loadTexts();
     reader.readTimeline(file);
     return reader.finish(file.string(), false);

@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+
+#include "runtime/files.h"
 
 namespace rt {
 
@@ -21,8 +24,13 @@ class AudioDevice {
     // callback); false when the player ends each playback after its length
     // on its own clock.
     virtual bool reportsEnds() const = 0;
+    // Lets go of what can be read again from the sound files (low memory);
+    // the playbacks sounding now play on.
+    virtual void releaseCaches() {}
     // Set by the player: called, from any thread, when a voice ended by itself.
     std::function<void(int voice)> onEnded;
+    // Set by the player before the first load: where sound files are read from.
+    std::shared_ptr<const Files> files = diskFiles();
 };
 
 // No output: every sound lasts a fixed time on the player's clock.

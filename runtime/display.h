@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/event.h"
+#include "runtime/files.h"
 #include "runtime/geom.h"
 
 namespace rt {
@@ -274,6 +275,7 @@ struct DrawingAsset {
     std::string path;  // file path
     double width = 0;
     double height = 0;
+    std::shared_ptr<const Files> files;  // where it is read from; null: the plain file system
 };
 
 class Drawing : public DisplayObject {

@@ -20,7 +20,7 @@ void Loader::load(const std::string& baseName) {
         }
         const auto file = p.options().assetRoot / baseName / (baseName + ".json");
         try {
-            auto lib = loadLibraryFile(file);
+            auto lib = loadLibraryFile(file, p.options().files);
             auto clip = instantiate(p, lib, lib->root);
             keep->finish(clip);
             clip->enterFirstFrame();

@@ -22,6 +22,8 @@ Player::Player(std::shared_ptr<const Library> library, ClassRegistry classes, Pl
     application_ = std::make_shared<Application>(*this);
     setLanguage(options_.language, options_.languages);
     audio_->onEnded = [this](int voice) { post([this, voice] { soundEnded(voice); }); };
+    if (!options_.files) options_.files = diskFiles();
+    audio_->files = options_.files;
 }
 
 Player::~Player() {

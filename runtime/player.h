@@ -41,6 +41,9 @@ enum class InputMode { None, Gesture, TouchPoint };
 
 struct PlayerOptions {
     std::filesystem::path assetRoot = "assets";
+    // Where assets under assetRoot are read from (the quit dialog, sounds);
+    // null: the plain file system.
+    std::shared_ptr<const Files> files;
     std::string language = "en";         // primary language code
     std::vector<std::string> languages;  // ordered list; empty: the primary code
     bool accelerometer = true;

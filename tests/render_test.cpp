@@ -116,7 +116,7 @@ class Drawings {
                             << "\" height=\"" << h << "\" viewBox=\"0 0 " << w << ' ' << h << "\">"
                             << body << "</svg>";
         return std::make_shared<const rt::DrawingAsset>(
-            rt::DrawingAsset{name, file.string(), w, h});
+            rt::DrawingAsset{name, file.string(), w, h, nullptr});
     }
 
   private:

@@ -510,6 +510,22 @@ TEST_F(SoundMixer, AnUndecodableSoundEndsAtOnce) {
     EXPECT_EQ(ended, std::vector<int>{7});
 }
 
+TEST_F(SoundMixer, LowMemoryLetsGoOfTheSoundsNotPlaying) {
+    const int onglets = load("MAIN/onglets.mp3");
+    const int intro = load("MAIN/intro.mp3");
+    device->waitReady();
+    device->start(intro, 1);
+    device->releaseCaches();
+    // Only the playing sound's samples stay (16-bit stereo at 44.1 kHz).
+    EXPECT_NEAR(double(device->decodedBytes()) / 4 / 44.1, fileLengthMs("MAIN/intro.mp3"), 1.0);
+    // A sound let go of plays again, decoded anew, to its end.
+    device->start(onglets, 2);
+    EXPECT_EQ(waitEnds(1), std::vector<int>{2});
+    device->stop(1);
+    device->releaseCaches();
+    EXPECT_EQ(device->decodedBytes(), 0u);
+}
+
 TEST_F(SoundMixer, ThePlayerHearsTheSlotsThroughTheMixer) {
     BoundPlayer bound(kAssets, std::move(device));
     auto listener = std::make_shared<Listener>();

@@ -110,18 +110,21 @@ bool DiskCache::keeps(const Look& look) {
     return look.kind == Look::Kind::Drawing || look.kind == Look::Kind::Text;
 }
 
-std::uint64_t DiskCache::fileHash(const std::string& path) {
+std::uint64_t DiskCache::fileHash(const rt::DrawingAsset& drawing) {
+    // Read through the files the drawing came from (a package has no
+    // times: its files do not change while the book runs).
+    const rt::Files& source = drawing.files ? *drawing.files : *rt::diskFiles();
+    const std::string& path = drawing.path;
     std::error_code ec;
     const auto time = fs::last_write_time(path, ec);
-    const auto size = fs::file_size(path, ec);
+    const auto size = source.size(path).value_or(0);
     {
         std::lock_guard lock(mutex_);
         auto it = files_.find(path);
         if (it != files_.end() && it->second.time == time && it->second.size == size)
             return it->second.hash;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = source.read(path).value_or(std::string());
     const std::uint64_t hash = fnv(bytes.data(), bytes.size());
     std::lock_guard lock(mutex_);
     files_[path] = {time, size, hash};
@@ -132,8 +135,7 @@ fs::path DiskCache::fileOf(std::uint64_t key, const Look& look) {
     // The look key names a drawing by its file; the file's bytes say what
     // it draws.
     std::uint64_t id = mix(key ^ kFormat);
-    if (look.kind == Look::Kind::Drawing && look.drawing)
-        id = mix(id ^ fileHash(look.drawing->path));
+    if (look.kind == Look::Kind::Drawing && look.drawing) id = mix(id ^ fileHash(*look.drawing));
     char name[32];
     std::snprintf(name, sizeof name, "%016llx.zr", static_cast<unsigned long long>(id));
     return dir_ / name;

@@ -50,7 +50,7 @@ class DiskCache {
 
   private:
     std::filesystem::path fileOf(std::uint64_t key, const Look& look);
-    std::uint64_t fileHash(const std::string& path);
+    std::uint64_t fileHash(const rt::DrawingAsset& drawing);
     void write(const std::filesystem::path& file, std::uint64_t key, const Raster& r);
     void run(std::stop_token stop);
     void trimLocked();

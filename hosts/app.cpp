@@ -10,6 +10,7 @@
 #include "hosts/desktop.h"
 #include "hosts/scenario.h"
 #include "hosts/sdl_files.h"
+#include "hosts/web.h"
 #include "render/renderer.h"
 #include "render/snapshot.h"
 
@@ -33,6 +34,8 @@ std::string usage() {
            "                            in the window the user's preference folder, headless "
            "none)\n"
            "  --quiet                   no trace lines on standard error\n"
+           "  --probe-url URL           the store promotion's connectivity probe address\n"
+           "  --store-server URL        the maker's web server (scheme and host)\n"
            "  --help                    this text\n"
            "In the window:\n"
            "  Escape or Backspace        the back key (a second press, or yes, quits)\n"
@@ -91,6 +94,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             cmd.rasterCache = v;
         } else if (a == "--fullscreen") {
             cmd.fullscreen = true;
+        } else if (a == "--probe-url" || a == "--store-server") {
+            if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
+                return fail(a + " needs an http:// or https:// address");
+            (a == "--probe-url" ? cmd.probeUrl : cmd.storeServer) = v;
         } else if (a == "--quiet") {
             cmd.quiet = true;
         } else if (a == "--help" || a == "-h") {
@@ -163,9 +170,19 @@ int runHeadless(const CommandLine& cmd, const AppConfig& config) {
         snapshot->draw(p.stage());
         return snapshot->writePng(file.is_absolute() ? file : folder / file);
     };
+    // Web requests go out and answer only while the script waits for them.
+    std::unique_ptr<Web> web;
+    if (config.attachWeb) {
+        web = std::make_unique<Web>(player, WebPlatform{}, true);
+        web->probeUrl = cmd.probeUrl;
+        web->storeServer = cmd.storeServer;
+        driver.web = web.get();
+        config.attachWeb(web.get());
+    }
     if (config.attach) config.attach(player);
     player.start();
     const int status = driver.runFile(cmd.script);
+    if (config.attachWeb) config.attachWeb(nullptr);
     if (config.detach) config.detach();
     return status;
 }

@@ -14,6 +14,8 @@
 
 namespace host {
 
+class Web;
+
 struct CommandLine {
     bool headless = false;
     std::filesystem::path script;
@@ -29,6 +31,9 @@ struct CommandLine {
     std::filesystem::path rasterCache;
     bool quiet = false;
     bool help = false;
+    // The store promotion's addresses instead of the build settings.
+    std::optional<std::string> probeUrl;
+    std::optional<std::string> storeServer;
 };
 
 // Parses the arguments; returns nullopt (after a message on standard error) when they are wrong.
@@ -47,6 +52,9 @@ struct AppConfig {
     std::function<void(rt::Player&)> attach;
     // Runs before the player ends (the book lets go of it there).
     std::function<void()> detach;
+    // Hands the program the device's web (null: let go of it); a host
+    // without it makes no web requests.
+    std::function<void(Web*)> attachWeb;
 };
 
 // Runs the program: headless with a script, or in a window (falling back

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "audio/devices.h"
+#include "hosts/web.h"
 #include "hosts/window_input.h"
 #include "render/renderer.h"
 #include "render/warmup.h"
@@ -255,6 +256,18 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
         e.type = wakeEvent;
         SDL_PushEvent(&e);
     };
+    // SDL has no embedded browser: the web view opens its address in the
+    // system's browser, while the book shows the store view's backdrop.
+    std::unique_ptr<Web> web;
+    if (config.attachWeb) {
+        auto open = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+        web = std::make_unique<Web>(
+            player, WebPlatform{open, [open](Viewport, const std::string& url) { open(url); }, {}},
+            false);
+        web->probeUrl = cmd.probeUrl;
+        web->storeServer = cmd.storeServer;
+        config.attachWeb(web.get());
+    }
     if (config.attach) config.attach(player);
     player.start();
 
@@ -338,6 +351,7 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
             if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
         }
     }
+    if (config.attachWeb) config.attachWeb(nullptr);
     if (config.detach) config.detach();
     outcome.status = 0;
     return outcome;

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "hosts/web.h"
+
 namespace host {
 
 namespace {
@@ -214,6 +216,17 @@ void ScenarioDriver::execute(const std::vector<std::string>& w, const std::strin
                 expectFailed(line, "label " + w[1], "label " + player_.root()->currentLabel());
                 throw Failure{ExpectationFailed, "gave up waiting for label " + w[1]};
             }
+            player_.runFrames(1);
+        }
+    } else if (cmd == "wait-web") {
+        need(1, 2);
+        // Frame by frame, each waiting up to a frame's time of real time for
+        // the network, until no request waits for its answer.
+        const double limit = player_.now() + (w.size() == 2 ? integer(w[1]) : 20000);
+        const double frameMs = 1000.0 / player_.fps();
+        while (web && web->pending() > 0 && !player_.exited() &&
+               player_.frameTime(player_.frameCount() + 1) <= limit) {
+            web->deliver(frameMs);
             player_.runFrames(1);
         }
     } else if (cmd == "tap") {

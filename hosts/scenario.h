@@ -12,6 +12,8 @@
 
 namespace host {
 
+class Web;
+
 // Exit statuses of a scenario run.
 enum Status { Passed = 0, ExpectationFailed = 1, ScriptError = 2 };
 
@@ -22,6 +24,8 @@ class ScenarioDriver {
 
     // Writes a PNG of the stage; unset until a renderer is present.
     std::function<bool(rt::Player&, const std::filesystem::path&)> screenshot;
+    // The web whose answers `wait-web` lets in; unset: no web requests.
+    Web* web = nullptr;
 
     // Runs a whole script; returns a Status.
     int run(std::istream& script);

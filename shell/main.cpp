@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "hosts/app.h"
+#include "promotion/store_promotion.h"
 #include "shell/book.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     config.registerClasses = registerBookClasses;
     config.attach = attachBook;
     config.detach = detachBook;
+    config.attachWeb = StorePromotion::attach;
     config.defaultAssets = FUMBO_ASSET_DIR;
     config.demoScript = std::string(FUMBO_ASSET_DIR) + "/demo/demo.scn";
     return host::runApp(std::vector<std::string>(argv + 1, argv + argc), config);

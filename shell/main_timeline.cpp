@@ -1,7 +1,6 @@
 #include "shell/main_timeline.h"
 
 #include "pages/refs_x.h"
-#include "promotion/promotion.h"
 #include "shell/option_panel.h"
 #include "sound/soundFumboV04.h"
 
@@ -92,7 +91,8 @@ void MainTimeline::frame11() {
     stop();
     if (auto panel = child<rt::DisplayObject>("optionClip")) panel->setY(optionClip_58::kClosedY);
     if (auto more = child<rt::DisplayObject>("moreApps")) more->setVisible(false);
-    promotion::setUpMenu(*this);
+    if (!promotion) promotion = std::make_shared<StorePromotion>(*this);
+    promotion->setUpMenu();
     if (auto button = child<rt::DisplayObject>("option"))
         button->addEventListener(rt::EventType::Click, this, &MainTimeline::onClickOption2);
 }
@@ -103,7 +103,7 @@ void MainTimeline::enterStory(const Story& story) {
         next->addEventListener(rt::EventType::Click, this, story.next);
     if (auto prev = child("prevBtn"))
         prev->addEventListener(rt::EventType::Click, this, story.previous);
-    promotion::setBannerVisible(*this, false);
+    if (promotion) promotion->setBannerVisible(false);
 }
 
 void MainTimeline::frame21() {
@@ -123,7 +123,7 @@ void MainTimeline::frame61() {
     enterStory(kStories[4]);
 }
 void MainTimeline::frame71() {
-    promotion::setBannerVisible(*this, false);
+    if (promotion) promotion->setBannerVisible(false);
 }
 
 // --- paging ---

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "promotion/store_promotion.h"
 #include "runtime/player.h"
 
 class MainTimeline : public rt::MovieClip {
@@ -66,6 +67,8 @@ class MainTimeline : public rt::MovieClip {
     int i03 = 0;
     int i04 = 0;
     int i05 = 0;
+    // The store promotion's fields (banner, more-apps, gate, store view).
+    std::shared_ptr<StorePromotion> promotion;
 
   private:
     struct Story;

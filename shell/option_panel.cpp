@@ -1,7 +1,6 @@
 #include "shell/option_panel.h"
 
 #include "pages/text_variants.h"
-#include "promotion/promotion.h"
 #include "shell/main_timeline.h"
 #include "sound/soundFumbo.h"
 
@@ -28,7 +27,7 @@ void MainTimeline::onClickOption2(rt::Event&) {
     auto panel = child("optionClip");
     if (!panel) return;
     panel->setY(optionClip_58::kOpenY);
-    promotion::setBannerVisible(*this, false);
+    if (promotion) promotion->setBannerVisible(false);
     soundFumbo::playonglets();
     panel->addEventListener(rt::EventType::Click, this, &MainTimeline::onClickBtn_Close);
 }
@@ -37,7 +36,7 @@ void MainTimeline::onClickBtn_Close(rt::Event&) {
     auto panel = child("optionClip");
     if (!panel) return;
     panel->setY(optionClip_58::kClosedY);
-    promotion::setBannerVisible(*this, true);
+    if (promotion) promotion->setBannerVisible(true);
     panel->removeEventListener(rt::EventType::Click, this, &MainTimeline::onClickBtn_Close);
     soundFumbo::playonglets();
 }

@@ -190,9 +190,9 @@ struct Web::Worker {
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable answeredCv;
-    std::deque<Job> waiting;   // held until deliver()
-    std::deque<Job> outgoing;  // for the worker to send
-    std::vector<std::function<void()>> answers;  // held answers, for the book's thread
+    std::deque<Job> waiting;                               // held until deliver()
+    std::deque<Job> outgoing;                              // for the worker to send
+    std::vector<std::function<void()>> answers;            // held answers, for the book's thread
     std::map<CURL*, std::unique_ptr<Transfer>> transfers;  // worker thread only
     std::thread thread;
     // Requests not yet answered on the book's thread; shared with the

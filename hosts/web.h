@@ -42,11 +42,11 @@ struct WebPlatform {
 
 // The limits of the requests.
 struct WebLimits {
-    long connectMs = 4000;     // connecting to the server
-    long probeMs = 8000;       // the whole probe, status report included
-    long imageMs = 15000;      // the whole image download
+    long connectMs = 4000;                     // connecting to the server
+    long probeMs = 8000;                       // the whole probe, status report included
+    long imageMs = 15000;                      // the whole image download
     std::size_t imageBytes = 2 * 1024 * 1024;  // a larger answer is dropped
-    int imageSide = 2048;      // pixels; a wider or taller image is dropped
+    int imageSide = 2048;                      // pixels; a wider or taller image is dropped
 };
 
 class Web {

@@ -28,6 +28,7 @@ void StorePromotion::setUpMenu() {
     url.clear();
     if (Pcontrol && Pcontrol->parent()) Pcontrol->parent()->removeChild(*Pcontrol);
     Pcontrol = rt::instantiate(p, p.library(), "parentalControl");
+    Pcontrol->setName("Pcontrol");
     Pcontrol->enterFirstFrame();
     TextVariants(*Pcontrol, "gateTitle").choose(p.language());
     TextVariants(*Pcontrol, "gateHint").choose(p.language());
@@ -46,8 +47,8 @@ void StorePromotion::setUpMenu() {
     answers.clear();
     for (const auto& q : promotion::BuildSettings::questions) {
         questions.emplace_back(q.text);
-        answers.push_back({std::string(q.answers[0]), std::string(q.answers[1]),
-                           std::string(q.answers[2])});
+        answers.push_back(
+            {std::string(q.answers[0]), std::string(q.answers[1]), std::string(q.answers[2])});
     }
     charge_question();
     if (auto b = Pcontrol->child<rt::DisplayObject>("opt1"))
@@ -57,7 +58,7 @@ void StorePromotion::setUpMenu() {
     if (auto b = Pcontrol->child<rt::DisplayObject>("opt3"))
         b->addEventListener(rt::EventType::Click, this, &StorePromotion::ButtonAction3);
 
-    webView = std::make_unique<StoreWebView>(web_);
+    webView = std::make_unique<StoreWebView>();
     if (mCloseButton && mCloseButton->parent()) mCloseButton->parent()->removeChild(*mCloseButton);
     mCloseButton = rt::instantiate(p, p.library(), "CloseButton");
     mCloseButton->setName("mCloseButton");

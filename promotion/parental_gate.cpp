@@ -43,6 +43,7 @@ void StorePromotion::addParentalControl() {
     rt::Player& p = player();
     const double W = p.stage().stageWidth(), H = p.stage().stageHeight();
     rectangle = std::make_shared<rt::Shape>(p);
+    rectangle->setName("rectangle");
     rectangle->beginFill(kDimColour);
     rectangle->drawRect(-W / 2, -H / 2, 2 * W, 2 * H);
     rectangle->endFill();

@@ -6,17 +6,21 @@
 #include "promotion/store_address.h"
 #include "promotion/store_promotion.h"
 
+StoreWebView::~StoreWebView() {
+    hide();
+}
+
 void StoreWebView::show(host::Viewport viewport) {
     viewport_ = viewport;
     shown_ = true;
 }
 
 void StoreWebView::loadURL(const host::PrivateAddress& address) {
-    if (shown_ && web_) web_->showWebView(viewport_, address);
+    if (auto* web = StorePromotion::web(); shown_ && web) web->showWebView(viewport_, address);
 }
 
 void StoreWebView::hide() {
-    if (shown_ && web_) web_->hideWebView();
+    if (auto* web = StorePromotion::web(); shown_ && web) web->hideWebView();
     shown_ = false;
 }
 

@@ -13,14 +13,14 @@
 #include "runtime/player.h"
 
 // The embedded web view of the store page: shown on the stage with a
-// viewport, then given its address; hidden by detaching it.
+// viewport, then given its address; hidden by detaching it. It reaches the
+// host's web only while the host has it attached.
 class StoreWebView {
   public:
     StoreWebView() = default;
-    explicit StoreWebView(host::Web* web) : web_(web) {}
     StoreWebView(const StoreWebView&) = delete;
     StoreWebView& operator=(const StoreWebView&) = delete;
-    ~StoreWebView() { hide(); }
+    ~StoreWebView();
 
     void show(host::Viewport viewport);
     void loadURL(const host::PrivateAddress& address);
@@ -28,7 +28,6 @@ class StoreWebView {
     bool shown() const { return shown_; }
 
   private:
-    host::Web* web_ = nullptr;
     host::Viewport viewport_;
     bool shown_ = false;
 };
@@ -39,6 +38,7 @@ class StorePromotion : public rt::Object {
 
     // The device's web, given by the host (null: none, and no requests).
     static void attach(host::Web* web);
+    static host::Web* web() { return web_; }
 
     // The promotion's steps of the menu frame's script.
     void setUpMenu();

@@ -19,27 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class BonusGames : public ::testing::Test {
+class BonusGames : public book_test::BookFixture {
   protected:
     void SetUp() override {
-        player = book_test::openBook(&log);
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        tap(object("Bonus"));
+        BookFixture::open();
+        if (HasFatalFailure()) return;
+        tap("Bonus");
         ASSERT_NE(game(), nullptr);
     }
-    void TearDown() override { book_test::closeBook(player); }
 
-    rt::DisplayObject& object(const std::string& name) const {
-        return book_test::object(*player, name);
-    }
-    rt::MovieClip& clip(const std::string& name) const {
-        return dynamic_cast<rt::MovieClip&>(object(name));
-    }
-    void tap(rt::DisplayObject& obj) {
-        const rt::Point p = obj.getBounds(nullptr).centre();
-        player->touchBegin(++touch, p);
-        player->touchEnd(touch, p);
-    }
     // The game the bonus clip shows.
     BonusPathGame* game() const {
         auto section =
@@ -50,7 +38,7 @@ class BonusGames : public ::testing::Test {
         return nullptr;
     }
     void open(int n) {
-        if (game()->game().number != n) tap(object(BonusPathGame::goButton(n)));
+        if (game()->game().number != n) tap(BonusPathGame::goButton(n));
         ASSERT_EQ(game()->game().number, n);
     }
     // Grabs the character by the middle of what the drop tests and lets it
@@ -66,13 +54,7 @@ class BonusGames : public ::testing::Test {
         player->touchMove(touch, to);
         player->touchEnd(touch, to);
     }
-    bool played(const std::string& key) const {
-        return std::find(log.begin(), log.end(), "play " + key) != log.end();
-    }
-
-    std::unique_ptr<rt::Player> player;
-    std::vector<std::string> log;
-    int touch = 0;
+    bool played(const std::string& key) const { return logged("play " + key); }
 };
 
 // What each game must do, written out here apart from the code's table:
@@ -107,7 +89,7 @@ TEST_F(BonusGames, EveryPathRunsToItsFrameE) {
         for (int k = 1; k <= paths; ++k) {
             SCOPED_TRACE("game " + std::to_string(want.game) + " path " + std::to_string(k));
             BonusPathGame& g = *game();
-            tap(object(g.named("reset")));
+            tap(g.named("reset"));
             log.clear();
             rt::MovieClip& perso = clip(g.named("perso"));
             rt::MovieClip& path = clip(g.chemin(k));
@@ -211,7 +193,7 @@ TEST_F(BonusGames, TheHeadAloneOverAZone) {
         player->touchEnd(touch, to);
         EXPECT_EQ(clip(g.chemin(1)).currentFrame() == 2, !row.hitAreaChild);
         EXPECT_EQ(perso.visible(), row.hitAreaChild);
-        tap(object(g.named("reset")));
+        tap(g.named("reset"));
     }
 }
 

@@ -19,33 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SortingToys : public ::testing::Test {
+class SortingToys : public book_test::PageFixture<page01_219> {
   protected:
-    void SetUp() override {
-        player = book_test::openBook(&log);
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        const rt::Point story = object("Histoire002").getBounds(nullptr).centre();
-        player->touchBegin(++touch, story);
-        player->touchEnd(touch, story);
-        page = book_test::pageIn<page01_219>(*player, "histoire002Clip");
-        ASSERT_NE(page, nullptr);
-        log.clear();
-    }
-    void TearDown() override {
-        page.reset();
-        book_test::closeBook(player);
-    }
+    SortingToys() : PageFixture({.story = 2, .freshLog = true}) {}
 
-    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
-    int count(const std::string& line) const {
-        return static_cast<int>(std::count(log.begin(), log.end(), line));
-    }
     int indexOf(const std::string& name) { return page->getChildIndex(object(name)); }
-
-    std::unique_ptr<rt::Player> player;
-    std::shared_ptr<page01_219> page;
-    std::vector<std::string> log;
-    int touch = 0;
 };
 
 // Every toy, picked up where it lies, comes in front of the boxes, their

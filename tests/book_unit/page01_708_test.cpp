@@ -19,31 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RocketPuzzle : public ::testing::Test {
+// The book from its start to story 5, page 1.
+class RocketPuzzle : public book_test::PageFixture<page01_708> {
   protected:
-    void SetUp() override { open(); }
-    void TearDown() override { close(); }
+    RocketPuzzle() : PageFixture({.story = 5, .freshLog = true}) {}
 
-    // The book from its start to story 5, page 1.
-    void open() {
-        player = book_test::openBook(&log);
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        const rt::Point story = object("Histoire005").getBounds(nullptr).centre();
-        player->touchBegin(++touch, story);
-        player->touchEnd(touch, story);
-        page = book_test::pageIn<page01_708>(*player, "histoire005Clip");
-        ASSERT_NE(page, nullptr);
-        log.clear();
-    }
-    void close() {
-        page.reset();
-        book_test::closeBook(player);
-    }
-
-    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
-    bool logged(const std::string& line) const {
-        return std::find(log.begin(), log.end(), line) != log.end();
-    }
     // Lifts a piece by its registration point and lets it go with that
     // point at `to` (stage coordinates; the page lies at the origin).
     void drop(const std::string& piece, rt::Point to) {
@@ -53,11 +33,6 @@ class RocketPuzzle : public ::testing::Test {
         player->touchMove(id, to);
         player->touchEnd(id, to);
     }
-
-    std::unique_ptr<rt::Player> player;
-    std::shared_ptr<page01_708> page;
-    std::vector<std::string> log;
-    int touch = 0;
 };
 
 // Lifted and let go where it lies, at the size of its place, no piece is
@@ -101,8 +76,7 @@ TEST_F(RocketPuzzle, ADropIsJudgedByTheEnlargedBoxAgainstItsOwnZone) {
         {"morceauPetit05", "morceauPetit04Depart2", 0, 0, 0, false},
     };
     for (const Case& c : cases) {
-        close();
-        open();
+        reopen();
         auto& piece = object(c.piece);
         const rt::Point home{piece.x(), piece.y()};
         const rt::Rect zone = object(c.zone).getBounds(nullptr);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/player.h"
@@ -18,44 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CurtainRope : public ::testing::Test {
+// The book from its start to story 1, page 1.
+class CurtainRope : public book_test::PageFixture<page01_70> {
   protected:
-    // The book from its start to story 1, page 1.
-    void SetUp() override {
-        player = book_test::openBook(&log);
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        tap("Histoire001");
-        page = currentPage();
-        ASSERT_FALSE(page.expired());
-        log.clear();
-    }
-    void TearDown() override { book_test::closeBook(player); }
-
-    std::weak_ptr<page01_70> currentPage() const {
-        auto story = player->stage().findDescendant("histoire001Clip");
-        if (auto* c = story ? story->asContainer() : nullptr)
-            for (const auto& child : c->children())
-                if (auto p = std::dynamic_pointer_cast<page01_70>(child)) return p;
-        return {};
-    }
-    rt::DisplayObject& object(const std::string& name) const {
-        auto obj = player->stage().findDescendant(name);
-        EXPECT_NE(obj, nullptr) << name;
-        return *obj;
-    }
-    void tap(const std::string& name) {
-        const rt::Point p = object(name).getBounds(nullptr).centre();
-        player->touchBegin(++touch, p);
-        player->touchEnd(touch, p);
-    }
-    bool logged(const std::string& line) const {
-        return std::find(log.begin(), log.end(), line) != log.end();
-    }
-
-    std::unique_ptr<rt::Player> player;
-    std::weak_ptr<page01_70> page;
-    std::vector<std::string> log;
-    int touch = 0;
+    CurtainRope() : PageFixture({.story = 1, .freshLog = true}) {}
 };
 
 // The rope hangs from (1100, 210) and its tassel is under (1100, 290). Its
@@ -104,11 +71,13 @@ TEST_F(CurtainRope, TurnedPageTakesItsRegistrationsAlong) {
     player->touchMove(id, {1100, 600});
     player->touchEnd(id, {1100, 600});
     player->runFrames(1);
-    ASSERT_TRUE(page.lock()->rideauOuvert);
-    ASSERT_TRUE(page.lock()->timerStarWin->running());
+    ASSERT_TRUE(page->rideauOuvert);
+    ASSERT_TRUE(page->timerStarWin->running());
+    // Only the book holds the page from here on.
+    const std::weak_ptr<page01_70> turned = std::exchange(page, nullptr);
     tap("nextBtn");
     player->runFrames(1);
-    EXPECT_TRUE(page.expired());
+    EXPECT_TRUE(turned.expired());
     EXPECT_LE(player->liveTimers(), timersBefore);
     log.clear();
     player->advanceTo(player->now() + 3000);

@@ -18,22 +18,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TiltPage : public ::testing::Test {
+class TiltPage : public book_test::BookFixture {
   protected:
     // Opens the book and pages to story 3 page 2.
     void openPage2(bool accelerometer = true) {
         auto options = book_test::options();
         options.accelerometer = accelerometer;
-        player = book_test::openBook(&log, options);
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        tap("Histoire003");
-        tap("nextBtn");
-        ASSERT_EQ(clip("histoire003Clip")->currentFrame(), 2);
+        open(options);
+        if (HasFatalFailure()) return;
+        turnTo(3, 1);
+        ASSERT_EQ(clip("histoire003Clip").currentFrame(), 2);
     }
-    ~TiltPage() override {
-        book_test::closeBook(player);
-        RefsX::shakeIt04 = false;
-    }
+    ~TiltPage() override { RefsX::shakeIt04 = false; }
 
     // The page on show, found through one of its clips.
     std::shared_ptr<page02_452> page() const {
@@ -41,21 +37,6 @@ class TiltPage : public ::testing::Test {
         if (!lapin || !lapin->parent()) return nullptr;
         return std::dynamic_pointer_cast<page02_452>(lapin->parent()->shared_from_this());
     }
-    std::shared_ptr<rt::MovieClip> clip(const std::string& name) const {
-        return std::dynamic_pointer_cast<rt::MovieClip>(player->stage().findDescendant(name));
-    }
-    void tap(const std::string& name) {
-        auto obj = player->stage().findDescendant(name);
-        ASSERT_NE(obj, nullptr) << name;
-        const rt::Point p = obj->getBounds(nullptr).centre();
-        player->touchBegin(++touch, p);
-        player->touchEnd(touch, p);
-    }
-    long count(const std::string& line) const { return std::count(log.begin(), log.end(), line); }
-
-    std::unique_ptr<rt::Player> player;
-    std::vector<std::string> log;
-    int touch = 0;
 };
 
 // The three sensors belong to the page: they end the moment it is left,
@@ -85,7 +66,7 @@ TEST_F(TiltPage, SensorsEndWithThePage) {
     player->accelerometerUpdate(-0.5, 0, 0.86);
     EXPECT_EQ(count("play glisser"), 1);
     EXPECT_EQ(count("trace X axis = -0.5"), 0);
-    EXPECT_EQ(clip("lapinPage02")->currentFrame(), 2);
+    EXPECT_EQ(clip("lapinPage02").currentFrame(), 2);
 }
 
 // One stage listens at a time; Fumbo's slide ends the game, and the next
@@ -146,12 +127,12 @@ TEST_F(TiltPage, TheFlagDisarmsEveryStage) {
         }
         auto p = page();
         ASSERT_NE(p, nullptr);
-        ASSERT_EQ(clip(characters[stage])->currentFrame(), 1);
-        const int text = clip("textePage02EN")->currentFrame();
+        ASSERT_EQ(clip(characters[stage]).currentFrame(), 1);
+        const int text = clip("textePage02EN").currentFrame();
         RefsX::shakeIt04 = true;
         player->accelerometerUpdate(-0.5, 0, 0.86);
-        EXPECT_EQ(clip(characters[stage])->currentFrame(), 1);
-        EXPECT_EQ(clip("textePage02EN")->currentFrame(), text);
+        EXPECT_EQ(clip(characters[stage]).currentFrame(), 1);
+        EXPECT_EQ(clip("textePage02EN").currentFrame(), text);
         player->runFrames(1);
         EXPECT_EQ(p->accLapin->listenerCount() + p->accEcureuil->listenerCount() +
                       p->accFumbo->listenerCount(),
@@ -159,7 +140,7 @@ TEST_F(TiltPage, TheFlagDisarmsEveryStage) {
         EXPECT_FALSE(p->hasEventListener(rt::EventType::EnterFrame, p.get(), &page02_452::accStop));
         RefsX::shakeIt04 = false;
         for (double x : {-0.5, 0.0, -0.5, 0.0, -0.5}) player->accelerometerUpdate(x, 0, 0.9);
-        EXPECT_EQ(clip(characters[stage])->currentFrame(), 1);
+        EXPECT_EQ(clip(characters[stage]).currentFrame(), 1);
     }
 }
 
@@ -170,15 +151,15 @@ TEST_F(TiltPage, WithoutAnAccelerometer) {
     EXPECT_EQ(count("trace OK"), 0);
     for (double x : {-0.5, 0.0, -0.5, 0.0, -0.5}) player->accelerometerUpdate(x, 0, 0.9);
     player->runFrames(90);
-    EXPECT_EQ(clip("lapinPage02")->currentFrame(), 1);
-    EXPECT_EQ(clip("fumboPage02")->currentFrame(), 1);
+    EXPECT_EQ(clip("lapinPage02").currentFrame(), 1);
+    EXPECT_EQ(clip("fumboPage02").currentFrame(), 1);
     EXPECT_EQ(count("play glisser"), 0);
     EXPECT_EQ(count("play starWin"), 0);
     tap("ACTfumboPage02");
     EXPECT_EQ(count("play fumboNormal"), 1);
-    EXPECT_FALSE(clip("ACTfumboPage02")->visible());
+    EXPECT_FALSE(clip("ACTfumboPage02").visible());
     tap("nextBtn");
-    EXPECT_EQ(clip("histoire003Clip")->currentFrame(), 3);
+    EXPECT_EQ(clip("histoire003Clip").currentFrame(), 3);
 }
 
 }  // namespace

@@ -17,36 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SawingTheBox : public ::testing::Test {
+// The book from its start to story 1, page 3.
+class SawingTheBox : public book_test::PageFixture<page03_136> {
   protected:
-    // The book from its start to story 1, page 3.
-    void SetUp() override {
-        player = book_test::openBook();
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        for (const char* button : {"Histoire001", "nextBtn", "nextBtn"}) {
-            tap(object(button).getBounds(nullptr).centre());
-            player->runFrames(1);
-        }
-        page = book_test::pageIn<page03_136>(*player, "histoire001Clip");
-        ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override {
-        page.reset();
-        book_test::closeBook(player);
-    }
+    SawingTheBox() : PageFixture({.story = 1, .nexts = 2, .framePerTap = true}) {}
 
-    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
-    void tap(rt::Point p) {
-        player->touchBegin(++touch, p);
-        player->touchEnd(touch, p);
-    }
     int boxFrame() {
         return std::dynamic_pointer_cast<rt::MovieClip>(page->child("boitePage03"))->currentFrame();
     }
-
-    std::unique_ptr<rt::Player> player;
-    std::shared_ptr<page03_136> page;
-    int touch = 0;
 };
 
 // Held, the rabbit is raised above the box and the props, bigger, and

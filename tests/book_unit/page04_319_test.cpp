@@ -12,36 +12,20 @@
 
 namespace {
 
-class CleaningTheDoor : public ::testing::Test {
+class CleaningTheDoor : public book_test::PageFixture<page04_319> {
   protected:
+    CleaningTheDoor() : PageFixture({.story = 2, .nexts = 3, .framePerTap = true}) {}
+    // The page with the cleaning product taken.
     void SetUp() override {
-        player = book_test::openBook();
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        tapAt("Histoire002");
-        for (int n = 0; n < 3; ++n) tapAt("nextBtn");
-        page = book_test::pageIn<page04_319>(*player, "histoire002Clip");
-        ASSERT_NE(page, nullptr);
-        tapAt("ACTproduitPage04");
+        PageFixture::SetUp();
+        if (HasFatalFailure()) return;
+        tap("ACTproduitPage04");
         ASSERT_NE(page->fumboMaskClip, nullptr);
     }
-    void TearDown() override {
-        page.reset();
-        book_test::closeBook(player);
-    }
 
-    void tapAt(const std::string& name) {
-        const rt::Point at = book_test::object(*player, name).getBounds(nullptr).centre();
-        player->touchBegin(++touch, at);
-        player->touchEnd(touch, at);
-        player->runFrames(1);
-    }
     const std::vector<rt::Shape::Command>& circles() const {
         return page->fumboMaskClip->commands();
     }
-
-    std::unique_ptr<rt::Player> player;
-    std::shared_ptr<page04_319> page;
-    int touch = 0;
 };
 
 // Pressed at the cloth's centre and moved right by 10, then to 47 units

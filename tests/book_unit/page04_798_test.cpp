@@ -13,37 +13,16 @@
 
 namespace {
 
-class Boarding : public ::testing::Test {
+class Boarding : public book_test::PageFixture<page04_798> {
   protected:
-    void SetUp() override {
-        player = book_test::openBook();
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        tapAt(object("Histoire005").getBounds(nullptr).centre());
-        for (int n = 0; n < 3; ++n) tapAt(object("nextBtn").getBounds(nullptr).centre());
-        page = book_test::pageIn<page04_798>(*player, "histoire005Clip");
-        ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override {
-        page.reset();
-        book_test::closeBook(player);
-    }
+    Boarding() : PageFixture({.story = 5, .nexts = 3, .framePerTap = true}) {}
 
-    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
-    void tapAt(rt::Point p) {
-        player->touchBegin(++touch, p);
-        player->touchEnd(touch, p);
-        player->runFrames(1);
-    }
     // True when a touch at p reaches obj or something inside it.
     bool reaches(rt::Point p, const rt::DisplayObject& obj) const {
         for (const rt::DisplayObject* o = player->hitTest(p); o; o = o->parent())
             if (o == &obj) return true;
         return false;
     }
-
-    std::unique_ptr<rt::Player> player;
-    std::shared_ptr<page04_798> page;
-    int touch = 0;
 };
 
 TEST_F(Boarding, NothingAboveTheRaisedIndexTakesInput) {

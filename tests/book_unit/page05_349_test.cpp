@@ -12,27 +12,10 @@
 
 namespace {
 
-class PigWalksIn : public ::testing::Test {
+class PigWalksIn : public book_test::PageFixture<page05_349> {
   protected:
-    void SetUp() override {
-        player = book_test::openBook();
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        tap("Histoire002");
-        for (int k = 1; k < 5; ++k) tap("nextBtn");
-        page = book_test::pageIn<page05_349>(*player, "histoire002Clip");
-        ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override {
-        page.reset();
-        book_test::closeBook(player);
-    }
+    PigWalksIn() : PageFixture({.story = 2, .nexts = 4}) {}
 
-    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
-    void tap(const std::string& name) {
-        const rt::Point at = object(name).getBounds(nullptr).centre();
-        player->touchBegin(++touch, at);
-        player->touchEnd(touch, at);
-    }
     // Puts the pig over the doorway without a finger.
     void pigOnDoorway() {
         rt::DisplayObject& pig = object("cochonMarcheAnim");
@@ -41,10 +24,6 @@ class PigWalksIn : public ::testing::Test {
         pig.setX(pig.x() + door.x - now.x);
         pig.setY(pig.y() + door.y - now.y);
     }
-
-    std::unique_ptr<rt::Player> player;
-    std::shared_ptr<page05_349> page;
-    int touch = 0;
 };
 
 // Over the doorway before anyone has caught it, the pig stays in, even once

@@ -12,28 +12,10 @@
 
 namespace {
 
-class VacuumingTheFloor : public ::testing::Test {
+class VacuumingTheFloor : public book_test::PageFixture<page06_372> {
   protected:
-    void SetUp() override {
-        player = book_test::openBook(&log);
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        tapAt("Histoire002");
-        for (int n = 0; n < 5; ++n) tapAt("nextBtn");
-        page = book_test::pageIn<page06_372>(*player, "histoire002Clip");
-        ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override {
-        page.reset();
-        book_test::closeBook(player);
-    }
+    VacuumingTheFloor() : PageFixture({.story = 2, .nexts = 5, .framePerTap = true}) {}
 
-    void tapAt(const std::string& name) {
-        const rt::Point at = book_test::object(*player, name).getBounds(nullptr).centre();
-        player->touchBegin(++touch, at);
-        player->touchEnd(touch, at);
-        player->runFrames(1);
-    }
-    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
     // Fumbo pressed and led so that his box passes over each of the named
     // checkpoints in turn, one frame on each: centred on it, or as little
     // to the right of that as keeps his box clear of `avoid`.
@@ -64,11 +46,6 @@ class VacuumingTheFloor : public ::testing::Test {
             if (line == "trace fleche blanche") return true;
         return false;
     }
-
-    std::unique_ptr<rt::Player> player;
-    std::shared_ptr<page06_372> page;
-    std::vector<std::string> log;
-    int touch = 0;
 };
 
 std::vector<std::string> allBut(const char* left) {

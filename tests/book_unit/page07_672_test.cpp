@@ -14,29 +14,11 @@
 
 namespace {
 
-class ShootingStars : public ::testing::Test {
+// The book from its start to story 4, page 5.
+class ShootingStars : public book_test::PageFixture<page07_672> {
   public:
-    // The book from its start to story 4, page 5.
-    void SetUp() override {
-        player = book_test::openBook();
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        for (const char* button : {"Histoire004", "nextBtn", "nextBtn", "nextBtn", "nextBtn"}) {
-            tap(object(button).getBounds(nullptr).centre());
-            player->runFrames(1);
-        }
-        page = book_test::pageIn<page07_672>(*player, "histoire004Clip");
-        ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override {
-        page.reset();
-        book_test::closeBook(player);
-    }
+    ShootingStars() : PageFixture({.story = 4, .nexts = 4, .framePerTap = true}) {}
 
-    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
-    void tap(rt::Point p) {
-        player->touchBegin(++touch, p);
-        player->touchEnd(touch, p);
-    }
     bool touches(const std::string& a, const std::string& b) {
         return object(a).hitTestObject(object(b));
     }
@@ -50,10 +32,6 @@ class ShootingStars : public ::testing::Test {
         player->touchEnd(id, p);
         player->runFrames(1);
     }
-
-    std::unique_ptr<rt::Player> player;
-    std::shared_ptr<page07_672> page;
-    int touch = 0;
 };
 
 // Neither star touches a zone where it starts (the second one's check runs

@@ -16,30 +16,18 @@ namespace {
 
 const fs::path kAssets = FUMBO_ASSET_DIR;
 
-class Book : public ::testing::Test {
+class Book : public book_test::BookFixture {
   protected:
+    // The book opened from an asset root.
     void open(const fs::path& assets = kAssets) {
         rt::PlayerOptions options = book_test::options();
         options.assetRoot = assets;
-        player = book_test::openBook(nullptr, options);
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-    }
-    ~Book() override { book_test::closeBook(player); }
-
-    void tap(const std::string& name) {
-        auto obj = player->stage().findDescendant(name);
-        ASSERT_NE(obj, nullptr) << name;
-        const rt::Point p = obj->getBounds(nullptr).centre();
-        player->touchBegin(++touch, p);
-        player->touchEnd(touch, p);
+        BookFixture::open(options);
     }
     void key(rt::Key k) {
         player->keyDown(k);
         player->deliverEvents();
     }
-
-    std::unique_ptr<rt::Player> player;
-    int touch = 0;
 };
 
 TEST_F(Book, ArtworkHasWhatEveryClassNeeds) {

@@ -26,23 +26,16 @@ const FigurePage kPages[] = {
     {"heart, page 4", 3, page06_648::kFigure},
 };
 
-class StarFigures : public ::testing::TestWithParam<FigurePage> {
+class StarFigures : public book_test::BookFixture,
+                    public ::testing::WithParamInterface<FigurePage> {
   protected:
+    StarFigures() : BookFixture(true) {}
     void SetUp() override {
-        player = book_test::openBook();
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        tapOn("Histoire004");
-        for (int n = 0; n < GetParam().nexts; ++n) tapOn("nextBtn");
+        open();
+        if (HasFatalFailure()) return;
+        turnTo(4, GetParam().nexts);
     }
-    void TearDown() override { book_test::closeBook(player); }
 
-    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
-    void tap(rt::Point p) {
-        player->touchBegin(++touch, p);
-        player->touchEnd(touch, p);
-        player->runFrames(1);
-    }
-    void tapOn(const std::string& name) { tap(object(name).getBounds(nullptr).centre()); }
     rt::MovieClip& sky() { return dynamic_cast<rt::MovieClip&>(object(GetParam().figure.sky)); }
     // The lit stars of the sky, by name.
     std::vector<std::string> lit() {
@@ -54,9 +47,6 @@ class StarFigures : public ::testing::TestWithParam<FigurePage> {
     int outlineFrame() {
         return dynamic_cast<rt::MovieClip&>(object(GetParam().figure.outline)).currentFrame();
     }
-
-    std::unique_ptr<rt::Player> player;
-    int touch = 0;
 };
 
 // Before every touch exactly the path's next star is lit, nothing lies over

@@ -37,30 +37,26 @@ bool isOrBelow(const rt::DisplayObject* hit, const rt::DisplayObject& target) {
     return false;
 }
 
-TEST(Story1CurtainCall, EveryTouchableThingIsFingerSizedAndOnTop) {
-    auto player = book_test::openBook();
-    ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-    int touch = 0;
-    auto tap = [&](const std::string& name) {
-        const rt::Point p = book_test::object(*player, name).getBounds(nullptr).centre();
-        player->touchBegin(++touch, p);
-        player->touchEnd(touch, p);
-        player->runFrames(1);
-    };
+class Story1CurtainCall : public book_test::BookFixture {
+  protected:
+    Story1CurtainCall() : BookFixture(true) {}
+    void SetUp() override { open(); }
+};
+
+TEST_F(Story1CurtainCall, EveryTouchableThingIsFingerSizedAndOnTop) {
     tap("Histoire001");
     int shown = 1;
     for (const PageTouches& page : kPages) {
         for (; shown < page.page; ++shown) tap("nextBtn");
         for (const std::string& name : page.names) {
             SCOPED_TRACE("page " + std::to_string(page.page) + ": " + name);
-            auto& target = book_test::object(*player, name);
+            auto& target = object(name);
             const rt::Rect box = target.getBounds(nullptr);
             EXPECT_GE(box.width, kFingerPx);
             EXPECT_GE(box.height, kFingerPx);
             EXPECT_TRUE(isOrBelow(player->hitTest(box.centre()), target));
         }
     }
-    book_test::closeBook(player);
 }
 
 }  // namespace

@@ -37,26 +37,14 @@ bool within(const rt::DisplayObject* hit, const rt::DisplayObject& obj) {
     return false;
 }
 
-class CarriedObject : public ::testing::TestWithParam<Carried> {
+class CarriedObject : public book_test::BookFixture, public ::testing::WithParamInterface<Carried> {
   protected:
     void SetUp() override {
-        player = book_test::openBook();
-        ASSERT_EQ(player->root()->currentLabel(), "mainMenu");
-        tap("Histoire002");
-        for (int k = 1; k < GetParam().page; ++k) tap("nextBtn");
+        open();
+        if (HasFatalFailure()) return;
+        turnTo(2, GetParam().page - 1);
         player->runFrames(2);
     }
-    void TearDown() override { book_test::closeBook(player); }
-
-    rt::DisplayObject& object(const std::string& name) { return book_test::object(*player, name); }
-    void tap(const std::string& name) {
-        const rt::Point at = object(name).getBounds(nullptr).centre();
-        player->touchBegin(++touch, at);
-        player->touchEnd(touch, at);
-    }
-
-    std::unique_ptr<rt::Player> player;
-    int touch = 0;
 };
 
 // Carried over a grid of places all over the room (all but those where it

@@ -6,20 +6,36 @@
 // its differing pixels in magenta.
 //
 //   build/release/bench/screen_diff BEFORE_DIR AFTER_DIR [TOLERANCE=3 [DIFF_DIR]]
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "render/png.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::optional<render::Image> readPng(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    return render::decodePng(bytes);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: screen_diff BEFORE_DIR AFTER_DIR [TOLERANCE]\n");
+        std::fprintf(stderr, "usage: screen_diff BEFORE_DIR AFTER_DIR [TOLERANCE [DIFF_DIR]]\n");
         return 2;
     }
     const int tolerance = argc > 3 ? std::atoi(argv[3]) : 3;
@@ -30,53 +46,38 @@ int main(int argc, char** argv) {
         if (e.path().extension() == ".png") files.insert(e.path().filename());
     int differing = 0;
     for (const fs::path& name : files) {
-        cairo_surface_t* a =
-            cairo_image_surface_create_from_png((fs::path(argv[1]) / name).c_str());
-        cairo_surface_t* b =
-            cairo_image_surface_create_from_png((fs::path(argv[2]) / name).c_str());
-        const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-        if (cairo_surface_status(b) != CAIRO_STATUS_SUCCESS ||
-            cairo_image_surface_get_width(b) != w || cairo_image_surface_get_height(b) != h) {
+        const std::optional<render::Image> a = readPng(fs::path(argv[1]) / name);
+        std::optional<render::Image> b = readPng(fs::path(argv[2]) / name);
+        if (!a) {
+            std::printf("%-32s unreadable\n", name.c_str());
+            ++differing;
+            continue;
+        }
+        if (!b || b->width != a->width || b->height != a->height) {
             std::printf("%-32s missing or of another size\n", name.c_str());
             ++differing;
-        } else {
-            long over = 0;
-            int most = 0;
-            const auto* pa = cairo_image_surface_get_data(a);
-            cairo_surface_set_mime_data(b, CAIRO_MIME_TYPE_PNG, nullptr, 0, nullptr, nullptr);
-            cairo_surface_flush(b);
-            auto* pb = cairo_image_surface_get_data(b);
-            const int sa = cairo_image_surface_get_stride(a),
-                      sb = cairo_image_surface_get_stride(b);
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                    int d = 0;
-                    for (int c = 0; c < 3; ++c)
-                        d = std::max(
-                            d, std::abs(int(pa[y * sa + x * 4 + c]) - int(pb[y * sb + x * 4 + c])));
-                    most = std::max(most, d);
-                    if (d > tolerance) {
-                        ++over;
-                        if (diffDir) {
-                            unsigned char* px = &pb[y * sb + x * 4];
-                            px[0] = 255;
-                            px[1] = 0;
-                            px[2] = 255;
-                        }
-                    }
-                }
-            }
-            std::printf("%-32s %8ld pixels over %d (%.3f %%), largest difference %d\n",
-                        name.c_str(), over, tolerance, 100.0 * double(over) / (double(w) * h),
-                        most);
-            if (over) ++differing;
-            if (over && diffDir) {
-                cairo_surface_mark_dirty(b);
-                cairo_surface_write_to_png(b, (fs::path(diffDir) / name).c_str());
+            continue;
+        }
+        long over = 0;
+        int most = 0;
+        for (std::size_t i = 0; i < a->pixels.size(); ++i) {
+            int d = 0;
+            for (int shift : {16, 8, 0})
+                d = std::max(d, std::abs(int((a->pixels[i] >> shift) & 0xff) -
+                                         int((b->pixels[i] >> shift) & 0xff)));
+            most = std::max(most, d);
+            if (d > tolerance) {
+                ++over;
+                if (diffDir) b->pixels[i] = 0xffff00ffu;
             }
         }
-        cairo_surface_destroy(a);
-        cairo_surface_destroy(b);
+        std::printf("%-32s %8ld pixels over %d (%.3f %%), largest difference %d\n", name.c_str(),
+                    over, tolerance, 100.0 * double(over) / (double(a->width) * a->height), most);
+        if (over) ++differing;
+        if (over && diffDir &&
+            !render::writePng(fs::path(diffDir) / name, b->pixels.data(), b->width, b->height,
+                              b->width))
+            std::printf("%-32s cannot write its differences\n", name.c_str());
     }
     std::printf("%d of %zu screenshots differ\n", differing, files.size());
     return differing ? 1 : 0;

@@ -1,5 +1,8 @@
 #include "render/raster.h"
 
+#include "render/png.h"
+#include "render/shape_fill.h"
+
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
@@ -7,7 +10,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 
 namespace render {
@@ -117,45 +119,6 @@ void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
                           (rgb & 0xff) / 255.0, alpha);
 }
 
-void pathOf(cairo_t* cr, const rt::Shape::Command& c) {
-    using Kind = rt::Shape::Command::Kind;
-    const rt::Rect& b = c.box;
-    switch (c.kind) {
-        case Kind::Rect:
-            cairo_rectangle(cr, b.x, b.y, b.width, b.height);
-            break;
-        case Kind::RoundRect: {
-            const double r = std::clamp(c.radius, 0.0, std::min(b.width, b.height) / 2);
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, b.right() - r, b.y + r, r, -M_PI / 2, 0);
-            cairo_arc(cr, b.right() - r, b.bottom() - r, r, 0, M_PI / 2);
-            cairo_arc(cr, b.x + r, b.bottom() - r, r, M_PI / 2, M_PI);
-            cairo_arc(cr, b.x + r, b.y + r, r, M_PI, 3 * M_PI / 2);
-            cairo_close_path(cr);
-            break;
-        }
-        case Kind::Circle:
-        case Kind::Ellipse: {
-            if (b.width <= 0 || b.height <= 0) return;
-            cairo_save(cr);
-            cairo_translate(cr, b.x + b.width / 2, b.y + b.height / 2);
-            cairo_scale(cr, b.width / 2, b.height / 2);
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-            cairo_close_path(cr);
-            cairo_restore(cr);
-            break;
-        }
-        case Kind::Polygon:
-            if (c.points.size() < 2) return;
-            cairo_move_to(cr, c.points[0].x, c.points[0].y);
-            for (std::size_t i = 1; i < c.points.size(); ++i)
-                cairo_line_to(cr, c.points[i].x, c.points[i].y);
-            cairo_close_path(cr);
-            break;
-    }
-}
-
 Raster drawShape(const Look& look) {
     rt::BoundsBuilder bb;
     for (const auto& c : look.shape) {
@@ -172,24 +135,8 @@ Raster drawShape(const Look& look) {
     }
     if (!bb.any()) return {};
     Raster r = rasterFor(bb.rect(), look, 1);
-    Surface s = surfaceOf(r);
-    Context cr = contextFor(r, s.get());
-    cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_ROUND);
-    for (const auto& c : look.shape) {
-        cairo_new_path(cr.get());
-        pathOf(cr.get(), c);
-        if (c.filled) {
-            setRgb(cr.get(), c.fill, c.fillAlpha);
-            cairo_fill_preserve(cr.get());
-        }
-        if (c.strokeWidth > 0) {
-            setRgb(cr.get(), c.stroke, 1);
-            cairo_set_line_width(cr.get(), c.strokeWidth);
-            cairo_stroke_preserve(cr.get());
-        }
-    }
-    cairo_surface_flush(s.get());
+    paintShapes(r.pixels.data(), r.width, r.height, r.width, look.shape.data(),
+                look.shape.data() + look.shape.size(), r.toPixels());
     return r;
 }
 
@@ -303,33 +250,57 @@ Raster drawText(const Look& look) {
     return r;
 }
 
-struct PngReader {
-    const std::vector<unsigned char>* bytes;
-    std::size_t at = 0;
-};
+// The source's premultiplied pixel (x, y), transparent outside it.
+std::uint32_t texel(const Image& src, int x, int y) {
+    if (x < 0 || y < 0 || x >= src.width || y >= src.height) return 0;
+    return src.pixels[std::size_t(y) * std::size_t(src.width) + std::size_t(x)];
+}
 
-cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) {
-    auto* in = static_cast<PngReader*>(closure);
-    if (in->at + length > in->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, in->bytes->data() + in->at, length);
-    in->at += length;
-    return CAIRO_STATUS_SUCCESS;
+// Draws an image of one object unit per pixel into a raster through the
+// raster's map: each pixel the mean of bilinear samples spread over its
+// footprint in the image (one when enlarging, more when shrinking).
+void resample(const Image& src, Raster& dst) {
+    const rt::Matrix inv = dst.toPixels().inverted();
+    auto taps = [](double a, double b) {
+        return std::clamp(int(std::ceil(std::hypot(a, b) - 1e-9)), 1, 16);
+    };
+    const int nx = taps(inv.a, inv.b), ny = taps(inv.c, inv.d);
+    const double weight = 1.0 / (nx * ny);
+    for (int y = 0; y < dst.height; ++y) {
+        for (int x = 0; x < dst.width; ++x) {
+            double sum[4] = {0, 0, 0, 0};
+            for (int j = 0; j < ny; ++j) {
+                for (int i = 0; i < nx; ++i) {
+                    const rt::Point p =
+                        inv.apply(rt::Point{x + (i + 0.5) / nx, y + (j + 0.5) / ny});
+                    // Pixel centres lie at half units.
+                    const double fx = p.x - 0.5, fy = p.y - 0.5;
+                    if (!(fx > -1 && fy > -1 && fx < src.width && fy < src.height)) continue;
+                    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+                    const double tx = fx - x0, ty = fy - y0;
+                    const std::uint32_t q[4] = {texel(src, x0, y0), texel(src, x0 + 1, y0),
+                                                texel(src, x0, y0 + 1), texel(src, x0 + 1, y0 + 1)};
+                    const double w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty,
+                                         tx * ty};
+                    for (int k = 0; k < 4; ++k)
+                        for (int ch = 0; ch < 4; ++ch)
+                            sum[ch] += w[k] * ((q[k] >> (8 * ch)) & 0xff);
+                }
+            }
+            std::uint32_t px = 0;
+            for (int ch = 0; ch < 4; ++ch)
+                px |= std::uint32_t(std::lround(std::min(255.0, sum[ch] * weight))) << (8 * ch);
+            dst.pixels[std::size_t(y) * std::size_t(dst.width) + std::size_t(x)] = px;
+        }
+    }
 }
 
 Raster drawBitmap(const Look& look) {
     if (!look.png) return {};
-    PngReader reader{look.png.get()};
-    Surface img(cairo_image_surface_create_from_png_stream(readPng, &reader));
-    if (cairo_surface_status(img.get()) != CAIRO_STATUS_SUCCESS) return {};
-    const int w = cairo_image_surface_get_width(img.get());
-    const int h = cairo_image_surface_get_height(img.get());
-    Raster r = rasterFor({0, 0, double(w), double(h)}, look, 0);
-    Surface s = surfaceOf(r);
-    Context cr = contextFor(r, s.get());
-    cairo_set_source_surface(cr.get(), img.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
-    cairo_paint(cr.get());
-    cairo_surface_flush(s.get());
+    const std::optional<Image> img = decodePng(*look.png);
+    if (!img) return {};
+    Raster r = rasterFor({0, 0, double(img->width), double(img->height)}, look, 0);
+    resample(*img, r);
     return r;
 }
 
@@ -735,27 +706,6 @@ Raster withDropShadow(const Raster& src, const rt::DropShadowFilter& f) {
         }
     }
     return out;
-}
-
-void paintCoverage(unsigned char* alpha, int width, int height, int stride,
-                   const rt::Shape::Command* begin, const rt::Shape::Command* end,
-                   const rt::Matrix& m) {
-    if (begin == end || width <= 0 || height <= 0) return;
-    Surface s(cairo_image_surface_create_for_data(alpha, CAIRO_FORMAT_A8, width, height, stride));
-    Context cr(cairo_create(s.get()));
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-    cairo_set_matrix(cr.get(), &cm);
-    cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
-    for (const auto* c = begin; c != end; ++c) {
-        cairo_new_path(cr.get());
-        pathOf(cr.get(), *c);
-        if (c->filled) cairo_fill_preserve(cr.get());
-        if (c->strokeWidth > 0) {
-            cairo_set_line_width(cr.get(), c->strokeWidth);
-            cairo_stroke_preserve(cr.get());
-        }
-    }
-    cairo_surface_flush(s.get());
 }
 
 std::string fontFamilies(const rt::TextFormat& f, const std::string& lang) {

@@ -1,6 +1,6 @@
 #include "render/snapshot.h"
 
-#include <cairo.h>
+#include "render/png.h"
 
 #include <system_error>
 
@@ -33,13 +33,9 @@ bool Snapshot::writePng(const std::filesystem::path& file) const {
     if (!surface_) return false;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    // The surface's ARGB8888 is cairo's RGB24 layout, alpha aside.
-    cairo_surface_t* s =
-        cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface_->pixels),
-                                            CAIRO_FORMAT_RGB24, width_, height_, surface_->pitch);
-    const bool ok = cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(s);
-    return ok;
+    // ARGB8888 rows of pitch bytes; alpha is not used.
+    return render::writePng(file, static_cast<const std::uint32_t*>(surface_->pixels), width_,
+                            height_, surface_->pitch / 4);
 }
 
 }  // namespace render

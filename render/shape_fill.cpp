@@ -16,10 +16,11 @@ using Command = rt::Shape::Command;
 // of it either side, see arc), so that the coverage of a curved edge is
 // within a level or two of its true area and no circle shows facets.
 constexpr double kTolerance = 1.0 / 64;  // pixels
-// Each pixel row is cut into at least this many strips (and at every
-// corner in it); the non-zero rule is settled once per strip, so only where
-// outlines cross inside a strip is its coverage approximate.
-constexpr int kStrips = 4;
+// Each pixel row is cut into strips at every corner in it, in which the
+// non-zero rule is settled once; where outlines cross in a strip it is
+// halved, down to strips of 1/2^kCrossingDepth of a row, so that coverage
+// is approximate only in those around a crossing.
+constexpr int kCrossingDepth = 4;
 // Most chords one arc is cut into, whatever its size.
 constexpr int kMaxChords = 4096;
 
@@ -161,8 +162,7 @@ class Scanner {
             double sum = 0;
             for (int x = lo_; x <= end; ++x) {
                 sum += acc_[std::size_t(x)];
-                cover_[std::size_t(x)] =
-                    (unsigned char)(std::lround(std::clamp(sum, 0.0, 1.0) * 255));
+                cover_[std::size_t(x)] = (unsigned char)(std::clamp(sum, 0.0, 1.0) * 255 + 0.5);
             }
             std::fill(acc_.begin() + lo_, acc_.begin() + hi_ + 1, 0.0);
             if (end >= lo_) span(y, lo_, end - lo_ + 1, cover_.data() + lo_);
@@ -176,14 +176,12 @@ class Scanner {
         int dir;
     };
 
-    // Accumulates one pixel row's coverage: strips between the fixed cuts
-    // and the corners in the row, in each the edges left to right with the
-    // winding between them. Only edges between winding zero and not are
-    // the outline of what is filled; each adds the area to its right (or
-    // takes it away), which the running sum over the row turns into cover.
+    // Accumulates one pixel row's coverage, strip by strip between the
+    // corners in the row.
     void scanRow(int y, int width) {
         cuts_.clear();
-        for (int k = 0; k <= kStrips; ++k) cuts_.push_back(y + double(k) / kStrips);
+        cuts_.push_back(y);
+        cuts_.push_back(y + 1);
         for (std::size_t i : active_) {
             const Edge& e = edges_[i];
             if (e.y0 > y && e.y0 < y + 1) cuts_.push_back(e.y0);
@@ -191,25 +189,45 @@ class Scanner {
         }
         std::sort(cuts_.begin(), cuts_.end());
         cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
-        for (std::size_t k = 0; k + 1 < cuts_.size(); ++k) {
-            const double ya = cuts_[k], yb = cuts_[k + 1], ym = (ya + yb) / 2;
-            pieces_.clear();
-            for (std::size_t i : active_) {
-                const Edge& e = edges_[i];
-                if (e.y0 >= ym || e.y1 <= ym) continue;
-                const double xa = e.xAt(ya), xb = e.xAt(yb);
-                pieces_.push_back({(xa + xb) / 2, xa, xb, i, e.dir});
+        for (std::size_t k = 0; k + 1 < cuts_.size(); ++k)
+            scanStrip(cuts_[k], cuts_[k + 1], 0, width);
+    }
+
+    // One strip from ya to yb that every edge in it crosses whole: its
+    // edges left to right with the winding between them. Only an edge
+    // between winding zero and not is an outline of what is filled; each
+    // adds the area to its right (or takes it away), which the running sum
+    // over the row turns into cover. Where edges cross in the strip their
+    // order changes, so it is halved until they cross in strips of at most
+    // 1/2^kCrossingDepth of a row.
+    void scanStrip(double ya, double yb, int depth, int width) {
+        const double ym = (ya + yb) / 2;
+        pieces_.clear();
+        for (std::size_t i : active_) {
+            const Edge& e = edges_[i];
+            if (e.y0 >= ym || e.y1 <= ym) continue;
+            const double xa = e.xAt(ya), xb = e.xAt(yb);
+            pieces_.push_back({(xa + xb) / 2, xa, xb, i, e.dir});
+        }
+        std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
+            return a.xm < b.xm || (a.xm == b.xm && a.edge < b.edge);
+        });
+        if (depth < kCrossingDepth) {
+            for (std::size_t i = 0; i + 1 < pieces_.size(); ++i) {
+                const Piece &p = pieces_[i], &q = pieces_[i + 1];
+                if (p.xa > q.xa + 1e-9 || p.xb > q.xb + 1e-9) {
+                    scanStrip(ya, ym, depth + 1, width);
+                    scanStrip(ym, yb, depth + 1, width);
+                    return;
+                }
             }
-            std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
-                return a.xm < b.xm || (a.xm == b.xm && a.edge < b.edge);
-            });
-            int winding = 0;
-            for (const Piece& p : pieces_) {
-                const int left = winding;
-                winding += p.dir;
-                if ((left == 0) != (winding == 0))
-                    accumulate(p.xa, p.xb, yb - ya, left == 0 ? 1.0 : -1.0, width);
-            }
+        }
+        int winding = 0;
+        for (const Piece& p : pieces_) {
+            const int left = winding;
+            winding += p.dir;
+            if ((left == 0) != (winding == 0))
+                accumulate(p.xa, p.xb, yb - ya, left == 0 ? 1.0 : -1.0, width);
         }
     }
 
@@ -348,7 +366,8 @@ void paintShapes(std::uint32_t* argb, int width, int height, int stride, const C
               for (int i = 0; i < n; ++i) {
                   if (!cover[i]) continue;
                   const std::uint32_t px = cover[i] == 255 ? src : scalePixel(src, cover[i]);
-                  row[i] = px + scalePixel(row[i], 255 - (px >> 24));
+                  const unsigned keep = 255 - (px >> 24);
+                  row[i] = keep ? px + scalePixel(row[i], keep) : px;
               }
           });
 }

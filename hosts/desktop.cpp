@@ -2,11 +2,20 @@
 
 #include <SDL.h>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "audio/devices.h"
@@ -43,6 +52,94 @@ std::string glRendererName() {
     const unsigned char* name = get ? get(kGlRenderer) : nullptr;
     return name ? reinterpret_cast<const char*>(name) : "";
 }
+
+#if defined(__linux__) && !defined(__ANDROID__)
+// How long the book waits for the child learning the OpenGL renderer (it
+// runs while the book loads, which takes about as long).
+constexpr int kGlProbeTimeoutMs = 3000;
+
+// The name of the OpenGL renderer, learnt in a child process: loading an
+// OpenGL driver only to find that it is a software rasteriser would keep
+// it mapped in the book's process for good (50 to 70 MB for Mesa's
+// llvmpipe with its compiler), since a driver's libraries are never
+// unloaded. Started before anything else of the window host, while the
+// process has a single thread; read with take() once the book is loaded.
+class GlProbe {
+  public:
+    GlProbe() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        child_ = fork();
+        if (child_ < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
+        if (child_ == 0) {
+            close(fds[0]);
+            const std::string name = learn();
+            const ssize_t n = write(fds[1], name.data(), name.size());
+            _exit(n == ssize_t(name.size()) && !name.empty() ? 0 : 1);
+        }
+        close(fds[1]);
+        fd_ = fds[0];
+    }
+    ~GlProbe() { finish(false); }
+    GlProbe(const GlProbe&) = delete;
+    GlProbe& operator=(const GlProbe&) = delete;
+
+    // The renderer's name (GL_RENDERER); nothing when the child could not
+    // tell in time (no OpenGL, or it failed).
+    std::optional<std::string> take() {
+        std::string name;
+        const Uint64 deadline = SDL_GetTicks64() + kGlProbeTimeoutMs;
+        while (fd_ >= 0) {
+            const Sint64 left = Sint64(deadline) - Sint64(SDL_GetTicks64());
+            pollfd p{fd_, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, int(left)) <= 0) break;
+            char buf[256];
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) {
+                // The child has written all and is exiting.
+                if (finish(true) && !name.empty()) return name;
+                return std::nullopt;
+            }
+            name.append(buf, std::size_t(n));
+        }
+        finish(false);
+        return std::nullopt;
+    }
+
+  private:
+    // In the child: a hidden window with an OpenGL context, asked its name.
+    static std::string learn() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return {};
+        SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!w) return {};
+        SDL_GLContext gl = SDL_GL_CreateContext(w);
+        return gl ? glRendererName() : std::string();
+    }
+    // Ends the child, waiting for it to exit or killing it; true when it
+    // exited well.
+    bool finish(bool wait) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+        if (child_ <= 0) return false;
+        int status = 0;
+        pid_t done = wait ? 0 : waitpid(child_, &status, WNOHANG);
+        if (done == 0) {
+            if (!wait) kill(child_, SIGKILL);
+            done = waitpid(child_, &status, 0);
+        }
+        const bool ok = done == child_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        child_ = -1;
+        return ok;
+    }
+
+    pid_t child_ = -1;
+    int fd_ = -1;
+};
+#endif
 
 struct SdlSession {
     bool ok = false;
@@ -165,6 +262,11 @@ std::vector<Locale> systemLocales() {
 
 DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
     DesktopOutcome outcome;
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Where OpenGL may be a software rasteriser, its name is learnt apart.
+    std::optional<GlProbe> probe;
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) probe.emplace();
+#endif
     SdlSession sdl;
     if (!sdl.ok) {
         outcome.why = sdl.error;
@@ -186,10 +288,19 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
         return outcome;
     }
     // An accelerated renderer, unless its OpenGL draws on the processor:
-    // then the book composes into the window's surface itself.
-    std::unique_ptr<SDL_Renderer, SdlRendererDeleter> sdlRenderer(
-        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    // then the book composes into the window's surface itself, and OpenGL
+    // is never loaded here when the probe told.
     std::string why;
+    std::optional<std::string> probed;
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (probe) probed = probe->take();
+#endif
+    std::unique_ptr<SDL_Renderer, SdlRendererDeleter> sdlRenderer;
+    if (probed && softwareRasteriser(*probed))
+        why = "OpenGL is " + *probed + ", a software rasteriser";
+    else
+        sdlRenderer.reset(SDL_CreateRenderer(window.get(), -1,
+                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (sdlRenderer) {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(sdlRenderer.get(), &info);
@@ -201,9 +312,13 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
             why = "OpenGL is " + gl + ", a software rasteriser";
             sdlRenderer.reset();
         }
-    } else {
+    } else if (why.empty()) {
         why = std::string("no accelerated renderer: ") + SDL_GetError();
     }
+    // The window's own pixels (shared memory with the X server), not a
+    // texture of yet another renderer that SDL would otherwise put behind
+    // the surface.
+    if (!sdlRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = sdlRenderer ? nullptr : SDL_GetWindowSurface(window.get());
     if (!sdlRenderer && (!surface || surface->format->BytesPerPixel != 4 ||
                          surface->format->Rmask != 0xff0000 || surface->format->Bmask != 0xff)) {

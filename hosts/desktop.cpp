@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <poll.h>
 #include <signal.h>
@@ -42,6 +46,17 @@ constexpr double kUploadBudgetMs = 3;
 // until an event, the next timer or this long (so that the frames it runs
 // meanwhile come in small batches).
 constexpr double kAsleepWakeMs = 1000;
+#ifdef __GLIBC__
+// Allocations from this size up (every picture of more than 256 × 256
+// pixels) are mapped apart and given back whole when they go. Left to
+// itself glibc raises the threshold after the first such one is freed, and
+// pictures then settle in the heaps of the threads that drew them, which
+// keep their pages (tens of MB after a walk through the book).
+constexpr int kMmapThreshold = 256 << 10;
+// Once drawing has been quiet this long after pictures were drawn, the
+// heaps give their free pages back.
+constexpr double kTrimAfterMs = 1000;
+#endif
 
 // The GL_RENDERER string of the current OpenGL context; empty without one.
 std::string glRendererName() {
@@ -262,6 +277,9 @@ std::vector<Locale> systemLocales() {
 
 DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
     DesktopOutcome outcome;
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+#endif
 #if defined(__linux__) && !defined(__ANDROID__)
     // Where OpenGL may be a software rasteriser, its name is learnt apart.
     std::optional<GlProbe> probe;
@@ -393,6 +411,10 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
     const Uint64 start = SDL_GetPerformanceCounter();
     auto wall = [&] { return double(SDL_GetPerformanceCounter() - start) * 1000.0 / freq; };
     double lag = 0;  // wall time skipped after stalls
+#ifdef __GLIBC__
+    std::size_t drawnSeen = 0, trimmedAt = 0;  // looks drawn, when last seen and trimmed
+    double drawnAt = 0;
+#endif
     double nextAccelerometer = 0;
     bool running = true;
     while (running && !player.exited()) {
@@ -461,6 +483,19 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
                 SDL_RenderPresent(sdlRenderer.get());
             }
         } else {
+#ifdef __GLIBC__
+            // Drawing done (the page's pictures and those the warm-up drew
+            // ahead): what the threads' heaps hold free goes back.
+            const std::size_t drawn = cache->drawn();
+            if (drawn != drawnSeen) {
+                drawnSeen = drawn;
+                drawnAt = now;
+            } else if (drawn != trimmedAt && now - drawnAt >= kTrimAfterMs &&
+                       warmer.pending() == 0) {
+                malloc_trim(0);
+                trimmedAt = drawn;
+            }
+#endif
             const double next = player.frameTime(player.frameCount() + 1) + lag;
             const int waitMs = std::clamp(int(std::floor(next - wall())), 0, int(frameMs));
             if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);

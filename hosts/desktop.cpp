@@ -482,6 +482,12 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
             } else if (sdlRenderer && renderer->draw(player.stage())) {
                 SDL_RenderPresent(sdlRenderer.get());
             }
+            // Pictures the frame left undrawn under others: drawn ahead by
+            // the warm-up before they show.
+            std::vector<render::Warmer::Job> hidden;
+            for (auto& [key, look] : renderer->takeHidden())
+                hidden.push_back({key, std::move(look)});
+            warmer.submit(std::move(hidden));
         } else {
 #ifdef __GLIBC__
             // Drawing done (the page's pictures and those the warm-up drew

@@ -232,6 +232,8 @@ void Renderer::flatten(rt::Stage& stage, int outW, int outH) {
     // several threads (a page shown for the first time), then the tree is
     // flattened again with all of them at hand.
     collecting_ = true;
+    hiddenNow_.clear();
+    missingAt_.clear();
     for (const auto& child : stage.children()) visit(*child, fit, 1, stage.colorTransform());
     collecting_ = false;
     if (!missing_.empty()) {
@@ -553,7 +555,18 @@ void Renderer::emitLeaf(const rt::DisplayObject& o, const rt::Matrix& m, double 
     const LeafLook l = leafLook(o, m, ct, alpha, true, true);
     if (!l.key) return;
     Tex* t = textureFor(l, o);
-    if (!t) return;
+    if (!t) {
+        if (collecting_ && missingAt_.size() < missing_.size()) {
+            rt::Rect padded = bounds;
+            const double pad = shadowPad(o.filters());
+            padded.x -= pad;
+            padded.y -= pad;
+            padded.width += 2 * pad;
+            padded.height += 2 * pad;
+            missingAt_.push_back({pixelBox(padded, m, outW_, outH_), m, l.alpha, soft_.size()});
+        }
+        return;
+    }
     if (t->raster)
         pushSoft(*t->raster, t->toLocal, m, l.alpha, l.key);
     else if (t->texture)
@@ -568,6 +581,7 @@ Renderer::Tex* Renderer::textureFor(const LeafLook& l, const rt::DisplayObject& 
     }
     std::shared_ptr<const Raster> r = cache_->find(l.key);
     if (!r) {
+        if (hiddenNow_.contains(l.key)) return nullptr;  // under opaque pixels: not drawn yet
         ++stats_.rasterised;
         if (collecting_) {
             // Drawn with the others missing after this pass.
@@ -580,26 +594,89 @@ Renderer::Tex* Renderer::textureFor(const LeafLook& l, const rt::DisplayObject& 
 }
 
 void Renderer::rasteriseMissing() {
-    // Each look once (one picture may be shown twice).
-    std::sort(missing_.begin(), missing_.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
-    missing_.erase(std::unique(missing_.begin(), missing_.end(),
-                               [](const auto& x, const auto& y) { return x.first == y.first; }),
-                   missing_.end());
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads =
-        unsigned(std::min<std::size_t>({missing_.size(), std::size_t(cores), kRasterThreads}));
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < missing_.size(); i = next++)
-            cache_->get(missing_[i].first, missing_[i].second);
+    // From the top down, in batches drawn on several threads: a drawing
+    // wholly under opaque pixels of what lies above it (drawn already, or
+    // in an earlier batch) is left for later, as it shows nothing in this
+    // frame. A batch is drawn before a look that it may cover is judged.
+    const bool judge = target_ != nullptr && missingAt_.size() == missing_.size();
+    if (judge) coverage_.reset(outW_, outH_);
+    std::size_t quadsAbove = soft_.size();
+    std::unordered_set<std::uint64_t> drawn;
+    std::vector<std::size_t> batch;
+    auto covers = [&](const rt::Matrix& texToOut, double alpha, const Raster& r) {
+        if (!isExact(texToOut) || std::lround(std::clamp(alpha, 0.0, 1.0) * 255) < 255) return;
+        coverage_.addOpaque(r, int(std::lround(texToOut.tx)), int(std::lround(texToOut.ty)));
     };
-    {
-        std::vector<std::jthread> helpers;
-        for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work);
-        work();
+    auto drawBatch = [&] {
+        const unsigned threads = unsigned(
+            std::min<std::size_t>({batch.size(), std::size_t(usableCores()), kRasterThreads}));
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < batch.size(); i = next++)
+                cache_->get(missing_[batch[i]].first, missing_[batch[i]].second);
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work);
+            work();
+        }
+        if (judge)
+            for (std::size_t i : batch)
+                if (auto r = cache_->find(missing_[i].first))
+                    covers(missingAt_[i].m * r->toLocal(), missingAt_[i].alpha, *r);
+        batch.clear();
+    };
+    for (std::size_t i = missing_.size(); i-- > 0;) {
+        const auto& [key, look] = missing_[i];
+        if (drawn.contains(key)) continue;  // one picture shown twice: drawn once
+        if (judge) {
+            const MissingAt& at = missingAt_[i];
+            for (std::size_t q = at.below; q < quadsAbove; ++q)
+                if (soft_[q].exact)
+                    covers(soft_[q].texToOut, soft_[q].alpha / 255.0, *soft_[q].raster);
+            quadsAbove = std::min(quadsAbove, at.below);
+            // Left for the caller in an earlier frame and not taken: drawn now.
+            auto listed = std::find_if(hidden_.begin(), hidden_.end(),
+                                       [&](const Hidden& h) { return h.key == key; });
+            const bool due = listed != hidden_.end() && listed->frame != frame_;
+            if (due) hidden_.erase(listed);
+            auto hides = [&] {
+                if (due || look.kind != Look::Kind::Drawing || !coverage_.covers(at.box))
+                    return false;
+                if (!handedOver_.contains(key) &&
+                    std::none_of(hidden_.begin(), hidden_.end(),
+                                 [&](const Hidden& h) { return h.key == key; }))
+                    hidden_.push_back({key, look, frame_});
+                hiddenNow_.insert(key);
+                --stats_.rasterised;
+                return true;
+            };
+            if (hides()) continue;
+            const bool under = std::any_of(batch.begin(), batch.end(), [&](std::size_t j) {
+                return intersects(missingAt_[j].box, at.box);
+            });
+            if (under) {
+                drawBatch();
+                if (hides()) continue;
+            }
+        }
+        drawn.insert(key);
+        hiddenNow_.erase(key);
+        batch.push_back(i);
     }
+    drawBatch();
     missing_.clear();
+    missingAt_.clear();
+}
+
+std::vector<std::pair<std::uint64_t, Look>> Renderer::takeHidden() {
+    std::vector<std::pair<std::uint64_t, Look>> out;
+    for (Hidden& h : hidden_) {
+        handedOver_.insert(h.key);
+        out.emplace_back(h.key, std::move(h.look));
+    }
+    hidden_.clear();
+    return out;
 }
 
 Renderer::Tex Renderer::makeTex(std::shared_ptr<const Raster> r) {
@@ -1231,6 +1308,8 @@ void Renderer::releaseTextures() {
 }
 
 void Renderer::sweep() {
+    std::erase_if(handedOver_, [&](std::uint64_t key) { return cache_->contains(key); });
+    std::erase_if(hidden_, [&](const Hidden& h) { return frame_ - h.frame > kTextureIdleFrames; });
     std::erase_if(shapes_, [&](const auto& e) {
         return e.second.owner.expired() || frame_ - e.second.lastFrame > kTextureIdleFrames;
     });

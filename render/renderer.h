@@ -28,9 +28,11 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "render/cache.h"
+#include "render/coverage.h"
 #include "runtime/display.h"
 
 namespace rt {
@@ -71,6 +73,11 @@ class Renderer {
     // Uploads textures for rasters the warm-up drew, for about budgetMs
     // (at least one); returns how many.
     int uploadPrepared(double budgetMs);
+    // Looks that frames so far left undrawn, wholly hidden under opaque
+    // pixels of what lies above them (a page shown first draws what shows
+    // first). The caller has them drawn ahead before they show (by the
+    // warm-up); those not taken are drawn with the next frame.
+    std::vector<std::pair<std::uint64_t, Look>> takeHidden();
     // Rasters the warm-up drew that have no texture yet (as last seen).
     std::size_t awaitingUpload() const { return toUpload_.size(); }
     // Lets go of every texture (low memory); the next frame makes those it
@@ -275,6 +282,26 @@ class Renderer {
     // Looks found missing while flattening, rasterised together.
     bool collecting_ = false;
     std::vector<std::pair<std::uint64_t, Look>> missing_;
+    // Where each missing look goes: an upper bound of its pixels on the
+    // output, its map and alpha there, and how many quads lie beneath it.
+    struct MissingAt {
+        SDL_Rect box{};
+        rt::Matrix m;
+        double alpha = 1;
+        std::size_t below = 0;
+    };
+    std::vector<MissingAt> missingAt_;
+    Coverage coverage_;
+    // Looks left undrawn under opaque pixels: in this frame; listed for
+    // takeHidden(), with the frame that first left them; taken by it.
+    std::unordered_set<std::uint64_t> hiddenNow_;
+    struct Hidden {
+        std::uint64_t key;
+        Look look;
+        std::uint64_t frame;
+    };
+    std::vector<Hidden> hidden_;
+    std::unordered_set<std::uint64_t> handedOver_;
     // After a resize, the looks of the old size are let go once the new
     // one held for a while.
     int lastW_ = 0, lastH_ = 0;

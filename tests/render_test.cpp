@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "render/coverage.h"
 #include "render/disk_cache.h"
 #include "render/raster.h"
 #include "render/renderer.h"
@@ -545,6 +546,88 @@ TEST(RenderTest, WarmedFrameIsShownWithoutRasterising) {
     EXPECT_EQ(scene.snap->renderer().stats().rasterised, 0);
     EXPECT_TRUE(near(out.pixel(100, 90), 0x3366ff));
     EXPECT_TRUE(near(out.pixel(220, 120), 0x22aa22));
+}
+
+// A picture wholly under opaque pixels of those above it is not drawn for
+// the first frame, which shows exactly what it would have shown; it is
+// handed to the caller to draw ahead, or else drawn with the next frame.
+TEST(RenderTest, PicturesHiddenUnderOpaqueOnesWaitTillAfterTheFirstFrame) {
+    Drawings files;
+    auto night =
+        files.svg("night.svg", 320, 200, "<rect width=\"320\" height=\"200\" fill=\"#123\"/>");
+    auto moon =
+        files.svg("moon.svg", 50, 50, "<circle cx=\"25\" cy=\"25\" r=\"25\" fill=\"#ff8\"/>");
+    auto day = files.svg("day.svg", 200, 200, "<rect width=\"200\" height=\"200\" fill=\"#8cf\"/>");
+    auto red = files.svg("red.svg", 60, 60, "<rect width=\"60\" height=\"60\" fill=\"#f00\"/>");
+    for (bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "handed to the caller" : "left to the renderer");
+        Scene scene(320, 200, kWhite);
+        scene.add<rt::Drawing>(scene.root(), night);  // shows right of the day
+        auto hidden = scene.add<rt::Drawing>(scene.root(), moon);
+        hidden->setPosition({40, 40});
+        auto veiled = scene.add<rt::Drawing>(scene.root(), moon);
+        veiled->setPosition({250, 20});
+        veiled->setScaleX(0.99);  // another look of the moon
+        auto sky = scene.add<rt::Drawing>(scene.root(), day);
+        auto veil = scene.add<rt::Drawing>(scene.root(), red);  // over the veiled moon
+        veil->setPosition({245, 15});
+        veil->setAlpha(0.5);
+        auto& out = scene.draw();
+        auto& renderer = scene.snap->renderer();
+        EXPECT_EQ(renderer.stats().rasterised, 4);  // all but the hidden moon
+        EXPECT_EQ(scene.cache->count(), 4u);
+        EXPECT_TRUE(near(out.pixel(65, 65), 0x88ccff));      // day over the hidden moon
+        EXPECT_TRUE(near(out.pixel(300, 100), 0x112233));    // night beside the day
+        EXPECT_TRUE(near(out.pixel(274, 45), 0xff8044, 4));  // the veil over a moon
+        if (taken) {
+            auto looks = renderer.takeHidden();
+            ASSERT_EQ(looks.size(), 1u);
+            EXPECT_EQ(looks.front().second.drawing, moon);
+            scene.draw();
+            EXPECT_EQ(renderer.stats().rasterised, 0);  // left to the caller
+            render::Warmer warmer(scene.cache);
+            std::vector<render::Warmer::Job> jobs;
+            for (auto& [key, look] : looks) jobs.push_back({key, look});
+            warmer.submit(std::move(jobs));
+            warmer.waitIdle();
+        } else {
+            scene.draw();
+            EXPECT_EQ(renderer.stats().rasterised, 1);  // the moon, with the next frame
+            EXPECT_TRUE(renderer.takeHidden().empty());
+        }
+        EXPECT_EQ(scene.cache->count(), 5u);
+        sky->setVisible(false);
+        scene.draw();
+        EXPECT_EQ(renderer.stats().rasterised, 0);
+        EXPECT_TRUE(near(out.pixel(65, 65), 0xffff88));
+    }
+}
+
+// Opaque pixels cover their own place on the output and no other: a pixel
+// short of opaque leaves a hole, and what lies beyond the picture or the
+// output is not covered by it.
+TEST(RenderTest, CoverageIsWhereAPictureIsFullyOpaque) {
+    render::Raster r;
+    r.width = r.height = 100;  // two tile rows and columns: opaque and mixed
+    r.pixels.assign(100 * 100, 0xff102030u);
+    r.pixels[70 * 100 + 70] = 0xfe102030u;
+    r.tiles.reset(100, 100);
+    r.tiles.classify(r.pixels.data(), 100, 0, 0, 100, 100);
+    render::Coverage c;
+    c.reset(200, 150);
+    c.addOpaque(r, 10, 60);
+    const struct {
+        SDL_Rect box;
+        bool covered;
+    } cases[] = {
+        {{10, 60, 50, 50}, true},     // an opaque tile
+        {{70, 120, 10, 10}, true},    // a mixed tile, off its hole
+        {{79, 129, 3, 3}, false},     // the hole at (80, 130)
+        {{100, 100, 20, 20}, false},  // past the picture's right edge
+        {{9, 60, 5, 5}, false},       // left of it
+        {{60, 140, 30, 30}, true},    // the part below the output counts as clipped away
+    };
+    for (const auto& k : cases) EXPECT_EQ(c.covers(k.box), k.covered) << k.box.x << "," << k.box.y;
 }
 
 TEST(RenderTest, DrawingsAreHitOnlyWherePainted) {

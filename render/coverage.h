@@ -1,0 +1,34 @@
+// Which pixels of the output are hidden under opaque pixels, so that a
+// look lying wholly beneath them need not be drawn before the frame that
+// first shows a page (a night sky under the day's, hills under hills).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "render/raster.h"
+
+namespace render {
+
+class Coverage {
+  public:
+    // An output of w x h pixels, none of them covered.
+    void reset(int w, int h);
+    // Covers the pixels where raster r, copied one texel to a pixel with
+    // its top-left pixel at (x, y), is fully opaque.
+    void addOpaque(const Raster& r, int x, int y);
+    // Every pixel of box (clipped to the output) is covered.
+    bool covers(const SDL_Rect& box) const;
+
+  private:
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> covered_;  // 1 per covered pixel, row after row
+};
+
+// The cores this process may run on (its affinity, not the machine's
+// count), at least 1: threads beyond them only take turns.
+unsigned usableCores();
+
+}  // namespace render

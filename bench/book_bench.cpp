@@ -138,7 +138,8 @@ std::vector<Screen> screensOf(const monkey::BookMap& map) {
 
 struct Figures {
     std::optional<double> cold, secondRun, warm, steady, steadyP99;
-    render::Renderer::Stats stats;  // of the last steady frame
+    std::optional<double> coldNext;  // the frame after the first turn (what it left to draw)
+    render::Renderer::Stats stats;   // of the last steady frame
 };
 
 // Resident memory of the process, in MB.
@@ -168,6 +169,13 @@ double coldTurns(const std::vector<Screen>& screens, std::map<std::string, Figur
         s.turn(b);
         b.draw();
         (secondRun ? out[s.name].secondRun : out[s.name].cold) = msSince(t0);
+        if (secondRun) continue;
+        // The next frame draws what the first left for later (pictures
+        // hidden under others), where no warm-up worker draws it ahead.
+        const auto t1 = Clock::now();
+        b.book.frames(1);
+        b.draw();
+        out[s.name].coldNext = msSince(t1);
     }
     if (disk) disk->flush();
     return residentMb();
@@ -431,17 +439,18 @@ int main(int argc, char** argv) {
         pinned ? (std::to_string(taken) + (taken == 1 ? " core" : " cores")).c_str() : "unpinned",
         kBudgetMs);
     std::printf(
-        "| screen | page turn, first time | first time, second run (disk cache) | page turn, looks "
-        "drawn ahead | steady frame (median) | steady frame (p99) | objects / quads / scaled or "
-        "turned / pixels composed, last steady frame |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+        "| screen | page turn, first time | the frame after it | first time, second run (disk "
+        "cache) | page turn, looks drawn ahead | steady frame (median) | steady frame (p99) | "
+        "objects / quads / scaled or turned / pixels composed, last steady frame |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     std::string worst;
     double worstCost = -1;
     for (const Screen& s : screens) {
         const Figures& f = figures[s.name];
-        std::printf("| %s | %s | %s | %s | %s | %s | %d / %d / %d / %ld |\n", s.name.c_str(),
-                    cell(f.cold, kBudgetMs).c_str(), cell(f.secondRun, kTurnTargetMs).c_str(),
-                    cell(f.warm, kTurnTargetMs).c_str(), cell(f.steady, kFrameTargetMs).c_str(),
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %d / %d / %d / %ld |\n", s.name.c_str(),
+                    cell(f.cold, kBudgetMs).c_str(), cell(f.coldNext, kBudgetMs).c_str(),
+                    cell(f.secondRun, kTurnTargetMs).c_str(), cell(f.warm, kTurnTargetMs).c_str(),
+                    cell(f.steady, kFrameTargetMs).c_str(),
                     cell(f.steadyP99, kFrameTargetMs).c_str(), f.stats.objects, f.stats.quads,
                     f.stats.scaled, f.stats.composed);
         const double cost = f.cold.value_or(0);
@@ -450,8 +459,8 @@ int main(int argc, char** argv) {
             worst = s.name;
         }
     }
-    std::printf("| target | %.1f (the frame budget) | %.0f | %.0f | %.1f | | |\n", kBudgetMs,
-                kTurnTargetMs, kTurnTargetMs, kFrameTargetMs);
+    std::printf("| target | %.1f (the frame budget) | %.1f | %.0f | %.0f | %.1f | | |\n", kBudgetMs,
+                kBudgetMs, kTurnTargetMs, kTurnTargetMs, kFrameTargetMs);
     std::printf(
         "\nstart-up, process start to the logo's first drawn frame (median of 15): %s (target "
         "%.0f)\n",

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "render/coverage.h"
 #include "runtime/player.h"
 
 namespace render {
@@ -170,7 +171,7 @@ void treeJobs(const rt::DisplayObject& o, const rt::Matrix& parent, const rt::Co
 }  // namespace
 
 Warmer::Warmer(std::shared_ptr<RasterCache> cache) : cache_(std::move(cache)) {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = usableCores();
     const unsigned workers = std::clamp(cores > 1 ? cores - 1 : 1, 1u, kMaxWorkers);
     for (unsigned i = 0; i < workers; ++i)
         threads_.emplace_back([this](std::stop_token st) { run(st); });

@@ -341,7 +341,7 @@ void paint(int width, int height, const Command* begin, const Command* end, cons
                 blend(y, x, n, cover, c->fill, c->fillAlpha);
             });
         }
-        if (c->strokeWidth > 0) {
+        if (c->strokeWidth > 0 && std::isfinite(c->strokeWidth)) {
             s.clear();
             strokeOf(s, outline, c->strokeWidth, scale);
             s.scan(width, height, [&](int y, int x, int n, const unsigned char* cover) {
@@ -357,7 +357,8 @@ void paintShapes(std::uint32_t* argb, int width, int height, int stride, const C
                  const Command* end, const rt::Matrix& toPixels) {
     paint(width, height, begin, end, toPixels,
           [&](int y, int x, int n, const unsigned char* cover, std::uint32_t rgb, double alpha) {
-              const unsigned a = unsigned(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+              const double opacity = alpha >= 0 ? std::min(alpha, 1.0) : 0.0;  // NaN: none
+              const unsigned a = unsigned(opacity * 255 + 0.5);
               if (a == 0) return;
               auto pm = [a](std::uint32_t ch) { return (ch * a + 127) / 255; };
               const std::uint32_t src = (a << 24) | (pm((rgb >> 16) & 0xff) << 16) |

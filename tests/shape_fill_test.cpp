@@ -504,6 +504,16 @@ TEST_F(Png, BitmapsAreDrawnAtTheirScale) {
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(same.pixels[std::size_t(i)], checker[std::size_t(i)] ? 0xffffffffu : 0xff000000u);
 
+    look.turn = rt::Matrix{-1, 0, 0, 1, 0, 0};  // mirrored: pixel for pixel, right to left
+    const render::Raster mirrored = render::rasterise(look);
+    ASSERT_EQ(mirrored.width, 4);
+    ASSERT_EQ(mirrored.height, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(mirrored.pixels[std::size_t(y * 4 + x)],
+                      same.pixels[std::size_t(y * 4 + 3 - x)]);
+    look.turn.reset();
+
     look.scaleX = look.scaleY = 0.5;  // each pixel the mean of four
     const render::Raster half = render::rasterise(look);
     ASSERT_EQ(half.width, 2);

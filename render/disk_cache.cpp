@@ -2,6 +2,11 @@
 
 #include <zstd.h>
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +84,11 @@ void DiskCache::store(std::uint64_t key, const Look& look, std::shared_ptr<const
     fs::path file = fileOf(key, look);
     {
         std::lock_guard lock(mutex_);
+        // The writer runs only on idle cores: on a machine kept busy, what
+        // it has not written yet is bounded (a picture left out is drawn
+        // again on the next run).
+        if (queuedBytes_ + r->bytes() > kMaxQueuedBytes) return;
+        queuedBytes_ += r->bytes();
         queue_.push_back({std::move(file), key, std::move(r)});
     }
     wake_.notify_one();
@@ -90,6 +100,12 @@ void DiskCache::flush() {
 }
 
 void DiskCache::run(std::stop_token stop) {
+#ifdef __linux__
+    // Compressing runs only when the cores have nothing else to do, so that
+    // on one core it never takes a page turn's or a frame's time.
+    const sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+#endif
     for (;;) {
         Pending p;
         {
@@ -97,6 +113,7 @@ void DiskCache::run(std::stop_token stop) {
             if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
             p = std::move(queue_.front());
             queue_.pop_front();
+            queuedBytes_ -= p.raster->bytes();
             writing_ = true;
         }
         write(p.file, p.key, *p.raster);

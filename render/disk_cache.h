@@ -73,6 +73,8 @@ class DiskCache {
         std::shared_ptr<const Raster> raster;
     };
     std::deque<Pending> queue_;
+    std::size_t queuedBytes_ = 0;  // pixels of the rasters queued
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t(32) << 20;
     bool writing_ = false;
     std::condition_variable_any wake_;
     std::condition_variable_any written_all_;

@@ -10,47 +10,50 @@
 
 namespace render {
 
-void Coverage::reset(int w, int h) {
-    width_ = std::max(0, w);
-    height_ = std::max(0, h);
-    covered_.assign(std::size_t(width_) * std::size_t(height_), 0);
+void Coverage::reset(const SDL_Rect& area) {
+    area_ = {area.x, area.y, std::max(0, area.w), std::max(0, area.h)};
+    covered_.assign(std::size_t(area_.w) * std::size_t(area_.h), 0);
 }
 
 void Coverage::addOpaque(const Raster& r, int x, int y) {
     if (r.empty() || !r.tiles.fits(r.width, r.height)) return;
+    // The raster's part within the area, in texels, and the tiles it meets.
+    const int ax1 = area_.x + area_.w, ay1 = area_.y + area_.h;
+    const int tx0 = std::max(0, area_.x - x), ty0 = std::max(0, area_.y - y);
+    const int tx1 = std::min(r.width, ax1 - x), ty1 = std::min(r.height, ay1 - y);
+    if (tx0 >= tx1 || ty0 >= ty1) return;
     const Tiles& t = r.tiles;
-    for (int row = 0; row < t.rows; ++row) {
-        for (int col = 0; col < t.cols; ++col) {
+    for (int row = ty0 / Tiles::kSize; row <= (ty1 - 1) / Tiles::kSize; ++row) {
+        for (int col = tx0 / Tiles::kSize; col <= (tx1 - 1) / Tiles::kSize; ++col) {
             const std::uint8_t kind = t.kinds[std::size_t(row) * std::size_t(t.cols) + col];
             if (kind == Tiles::Empty) continue;
-            // The tile's texels, clipped to the output.
-            const int tx0 = col * Tiles::kSize, ty0 = row * Tiles::kSize;
-            const int tx1 = std::min(r.width, tx0 + Tiles::kSize);
-            const int ty1 = std::min(r.height, ty0 + Tiles::kSize);
-            const int ox0 = std::max(0, x + tx0), ox1 = std::min(width_, x + tx1);
-            const int oy0 = std::max(0, y + ty0), oy1 = std::min(height_, y + ty1);
-            if (ox0 >= ox1 || oy0 >= oy1) continue;
-            for (int oy = oy0; oy < oy1; ++oy) {
-                std::uint8_t* out = covered_.data() + std::size_t(oy) * std::size_t(width_);
+            const int cx0 = std::max(tx0, col * Tiles::kSize);
+            const int cx1 = std::min(tx1, (col + 1) * Tiles::kSize);
+            const int cy0 = std::max(ty0, row * Tiles::kSize);
+            const int cy1 = std::min(ty1, (row + 1) * Tiles::kSize);
+            for (int ty = cy0; ty < cy1; ++ty) {
+                std::uint8_t* out = covered_.data() +
+                                    std::size_t(y + ty - area_.y) * std::size_t(area_.w) +
+                                    std::size_t(x + cx0 - area_.x);
                 if (kind == Tiles::Opaque) {
-                    std::memset(out + ox0, 1, std::size_t(ox1 - ox0));
+                    std::memset(out, 1, std::size_t(cx1 - cx0));
                     continue;
                 }
                 const std::uint32_t* px =
-                    r.pixels.data() + std::size_t(oy - y) * std::size_t(r.width);
-                for (int ox = ox0; ox < ox1; ++ox)
-                    if ((px[ox - x] >> 24) == 255) out[ox] = 1;
+                    r.pixels.data() + std::size_t(ty) * std::size_t(r.width) + cx0;
+                for (int i = 0; i < cx1 - cx0; ++i)
+                    if ((px[i] >> 24) == 255) out[i] = 1;
             }
         }
     }
 }
 
 bool Coverage::covers(const SDL_Rect& box) const {
-    const int x0 = std::max(0, box.x), x1 = std::min(width_, box.x + box.w);
-    const int y0 = std::max(0, box.y), y1 = std::min(height_, box.y + box.h);
+    const int x0 = std::max(area_.x, box.x), x1 = std::min(area_.x + area_.w, box.x + box.w);
+    const int y0 = std::max(area_.y, box.y), y1 = std::min(area_.y + area_.h, box.y + box.h);
     for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* row = covered_.data() + std::size_t(y) * std::size_t(width_);
-        if (x0 < x1 && std::memchr(row + x0, 0, std::size_t(x1 - x0))) return false;
+        const std::uint8_t* row = covered_.data() + std::size_t(y - area_.y) * std::size_t(area_.w);
+        if (x0 < x1 && std::memchr(row + (x0 - area_.x), 0, std::size_t(x1 - x0))) return false;
     }
     return true;
 }

@@ -14,17 +14,17 @@ namespace render {
 
 class Coverage {
   public:
-    // An output of w x h pixels, none of them covered.
-    void reset(int w, int h);
+    // Nothing covered; only pixels within area (of the output) are followed.
+    void reset(const SDL_Rect& area);
     // Covers the pixels where raster r, copied one texel to a pixel with
     // its top-left pixel at (x, y), is fully opaque.
     void addOpaque(const Raster& r, int x, int y);
-    // Every pixel of box (clipped to the output) is covered.
+    // Every pixel of box within the area is covered.
     bool covers(const SDL_Rect& box) const;
 
   private:
-    int width_ = 0, height_ = 0;
-    std::vector<std::uint8_t> covered_;  // 1 per covered pixel, row after row
+    SDL_Rect area_{};
+    std::vector<std::uint8_t> covered_;  // 1 per covered pixel of the area, row after row
 };
 
 // The cores this process may run on (its affinity, not the machine's

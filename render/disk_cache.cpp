@@ -84,10 +84,6 @@ void DiskCache::store(std::uint64_t key, const Look& look, std::shared_ptr<const
     fs::path file = fileOf(key, look);
     {
         std::lock_guard lock(mutex_);
-        // The writer runs only on idle cores: on a machine kept busy, what
-        // it has not written yet is bounded (a picture left out is drawn
-        // again on the next run).
-        if (queuedBytes_ + r->bytes() > kMaxQueuedBytes) return;
         queuedBytes_ += r->bytes();
         queue_.push_back({std::move(file), key, std::move(r)});
     }
@@ -100,22 +96,32 @@ void DiskCache::flush() {
 }
 
 void DiskCache::run(std::stop_token stop) {
-#ifdef __linux__
     // Compressing runs only when the cores have nothing else to do, so that
-    // on one core it never takes a page turn's or a frame's time.
-    const sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    // on one core it takes no page turn's or frame's time, unless what
+    // waits to be written grows past a bound (on a machine kept busy): then
+    // it takes its share like any thread until it has caught up.
+    bool idle = false;
+    auto runIdle = [&idle](bool want) {
+#ifdef __linux__
+        if (want == idle) return;
+        const sched_param param{};
+        pthread_setschedparam(pthread_self(), want ? SCHED_IDLE : SCHED_OTHER, &param);
 #endif
+        idle = want;
+    };
     for (;;) {
         Pending p;
+        bool behind = false;
         {
             std::unique_lock lock(mutex_);
             if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
             p = std::move(queue_.front());
             queue_.pop_front();
             queuedBytes_ -= p.raster->bytes();
+            behind = queuedBytes_ > kMaxQueuedBytes;
             writing_ = true;
         }
+        runIdle(!behind);
         write(p.file, p.key, *p.raster);
         std::lock_guard lock(mutex_);
         writing_ = false;

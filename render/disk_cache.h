@@ -74,6 +74,7 @@ class DiskCache {
     };
     std::deque<Pending> queue_;
     std::size_t queuedBytes_ = 0;  // pixels of the rasters queued
+    // Queued past this, the writer no longer waits for idle cores.
     static constexpr std::size_t kMaxQueuedBytes = std::size_t(32) << 20;
     bool writing_ = false;
     std::condition_variable_any wake_;

@@ -598,8 +598,14 @@ void Renderer::rasteriseMissing() {
     // wholly under opaque pixels of what lies above it (drawn already, or
     // in an earlier batch) is left for later, as it shows nothing in this
     // frame. A batch is drawn before a look that it may cover is judged.
-    const bool judge = target_ != nullptr && missingAt_.size() == missing_.size();
-    if (judge) coverage_.reset(outW_, outH_);
+    // Only pixels where a drawing is missing are followed.
+    SDL_Rect area{0, 0, 0, 0};
+    if (target_ && missingAt_.size() == missing_.size())
+        for (std::size_t i = 0; i < missing_.size(); ++i)
+            if (missing_[i].second.kind == Look::Kind::Drawing)
+                area = unite(area, missingAt_[i].box);
+    const bool judge = area.w > 0 && area.h > 0;
+    if (judge) coverage_.reset(area);
     std::size_t quadsAbove = soft_.size();
     std::unordered_set<std::uint64_t> drawn;
     std::vector<std::size_t> batch;

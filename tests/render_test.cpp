@@ -614,7 +614,7 @@ TEST(RenderTest, CoverageIsWhereAPictureIsFullyOpaque) {
     r.tiles.reset(100, 100);
     r.tiles.classify(r.pixels.data(), 100, 0, 0, 100, 100);
     render::Coverage c;
-    c.reset(200, 150);
+    c.reset({0, 0, 200, 150});
     c.addOpaque(r, 10, 60);
     const struct {
         SDL_Rect box;

@@ -11,8 +11,10 @@
 #include "hosts/scenario.h"
 #include "hosts/sdl_files.h"
 #include "hosts/web.h"
+#include "render/pictures.h"
 #include "render/renderer.h"
 #include "render/snapshot.h"
+#include "render/source_art.h"
 
 namespace host {
 
@@ -33,6 +35,9 @@ std::string usage() {
            "  --raster-cache DIR|off    where drawn pictures are kept between runs (default:\n"
            "                            in the window the user's preference folder, headless "
            "none)\n"
+           "  --packs DIR               draw from the picture packs in DIR (the device build\n"
+           "                            has a default; the full build draws from the sources)\n"
+           "  --check-pack              name every picture the pack lacks, and exit\n"
            "  --quiet                   no trace lines on standard error\n"
            "  --probe-url URL           the store promotion's connectivity probe address\n"
            "  --store-server URL        the maker's web server (scheme and host)\n"
@@ -92,6 +97,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (a == "--raster-cache") {
             if (!value(v) || v.empty()) return fail("--raster-cache needs a folder or off");
             cmd.rasterCache = v;
+        } else if (a == "--packs") {
+            if (!value(v) || v.empty()) return fail("--packs needs a folder");
+            cmd.packs = v;
+        } else if (a == "--check-pack") {
+            cmd.checkPack = true;
         } else if (a == "--fullscreen") {
             cmd.fullscreen = true;
         } else if (a == "--probe-url" || a == "--store-server") {
@@ -131,6 +141,40 @@ std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config) {
     return book;
 }
 
+bool usePicturePacks(const CommandLine& cmd, const AppConfig& config, const Book& book, int width,
+                     int height) {
+    const std::filesystem::path folder = cmd.packs.empty() ? config.defaultPacks : cmd.packs;
+    const bool needed = !render::haveSources();
+    if (folder.empty()) {
+        if (needed) std::cerr << "fumbo: this build draws from picture packs: give --packs DIR\n";
+        return !needed;
+    }
+    const auto file = render::packFor(*book.files, folder, width, height);
+    if (!file) {
+        std::cerr << "fumbo: no picture pack in " << folder.string() << "\n";
+        return false;
+    }
+    std::string why;
+    auto pack = render::PicturePack::open(book.files, *file, &why);
+    if (!pack) {
+        std::cerr << "fumbo: " << why << "\n";
+        return false;
+    }
+    // Every picture the artwork places must be there before anything runs.
+    std::vector<std::string> languages;
+    for (const auto& [lang, table] : book.library->texts) languages.push_back(lang);
+    const auto missing = render::missingPictures(*book.library, *pack, languages);
+    for (const auto& name : missing)
+        std::cerr << "fumbo: picture missing from " << file->string() << ": " << name << "\n";
+    if (!missing.empty()) {
+        std::cerr << "fumbo: " << missing.size() << " pictures missing from " << file->string()
+                  << "; make the pack again from this artwork (README, \"The device build\")\n";
+        return false;
+    }
+    render::usePicturePack(std::move(pack));
+    return true;
+}
+
 rt::PlayerOptions playerOptions(const CommandLine& cmd, const std::filesystem::path& assets,
                                 std::shared_ptr<const rt::Files> files) {
     rt::PlayerOptions options;
@@ -150,6 +194,9 @@ std::filesystem::path screensFolder(const CommandLine& cmd) {
 int runHeadless(const CommandLine& cmd, const AppConfig& config) {
     auto book = loadBook(cmd, config);
     if (!book) return 3;
+    if (!usePicturePacks(cmd, config, *book, book->library->stage.width,
+                         book->library->stage.height))
+        return 3;
     rt::Player player(book->library, std::move(book->classes),
                       playerOptions(cmd, book->assets, book->files),
                       config.headlessAudio ? config.headlessAudio() : audio::makeHeadlessAudio());
@@ -187,6 +234,24 @@ int runHeadless(const CommandLine& cmd, const AppConfig& config) {
     return status;
 }
 
+// The pack check on its own: the pack for the stage's size against the
+// artwork, every missing picture named.
+int checkPack(const CommandLine& cmd, const AppConfig& config) {
+    auto book = loadBook(cmd, config);
+    if (!book) return 3;
+    if (cmd.packs.empty() && config.defaultPacks.empty()) {
+        std::cerr << "fumbo: --check-pack needs --packs DIR\n";
+        return 2;
+    }
+    if (!usePicturePacks(cmd, config, *book, book->library->stage.width,
+                         book->library->stage.height))
+        return 1;
+    const auto pack = render::picturePack();
+    std::cout << pack->file().string() << ": " << pack->count() << " pictures, none missing for "
+              << pack->outputWidth() << " x " << pack->outputHeight() << "\n";
+    return 0;
+}
+
 int runApp(const std::vector<std::string>& args, const AppConfig& config) {
     auto cmd = parseCommandLine(args);
     if (!cmd) return 2;
@@ -194,6 +259,7 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config) {
         std::cout << usage();
         return 0;
     }
+    if (cmd->checkPack) return checkPack(*cmd, config);
     if (cmd->headless) return runHeadless(*cmd, config);
     const DesktopOutcome desktop = runDesktop(*cmd, config);
     if (desktop.opened) return desktop.status;

@@ -31,6 +31,10 @@ struct CommandLine {
     std::filesystem::path rasterCache;
     bool quiet = false;
     bool help = false;
+    bool checkPack = false;
+    // The folder of picture packs to draw from; empty: the build's default
+    // (the device build's; the full build draws from the sources).
+    std::filesystem::path packs;
     // The store promotion's addresses instead of the build settings.
     std::optional<std::string> probeUrl;
     std::optional<std::string> storeServer;
@@ -43,7 +47,8 @@ std::string usage();
 struct AppConfig {
     std::function<void(rt::ClassRegistry&)> registerClasses;  // the program's behaviour classes
     std::filesystem::path defaultAssets;
-    std::filesystem::path demoScript;  // played headless when no display is available
+    std::filesystem::path demoScript;    // played headless when no display is available
+    std::filesystem::path defaultPacks;  // picture packs when --packs is not given
     // The sound output of headless runs; empty: no sound, each playback
     // lasting its file's real length.
     std::function<std::unique_ptr<rt::AudioDevice>()> headlessAudio;
@@ -76,6 +81,13 @@ struct Book {
 // (after saying why on standard error) for broken artwork, which is exit
 // status 3.
 std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config);
+// Draws from the picture pack of the folder the command line or the build
+// names that suits an output of width x height, after checking that it
+// holds every picture of the artwork. False (after saying why on standard
+// error) when a pack is needed and none is fit: the device build has no
+// other way to draw.
+bool usePicturePacks(const CommandLine& cmd, const AppConfig& config, const Book& book, int width,
+                     int height);
 // The player's options the command line gives.
 rt::PlayerOptions playerOptions(const CommandLine& cmd, const std::filesystem::path& assets,
                                 std::shared_ptr<const rt::Files> files = nullptr);

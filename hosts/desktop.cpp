@@ -305,6 +305,15 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
         outcome.why = SDL_GetError();
         return outcome;
     }
+    // The picture pack for the window's first size (a later size is drawn
+    // from it, rescaled).
+    int packW = 0, packH = 0;
+    SDL_GetWindowSize(window.get(), &packW, &packH);
+    if (!usePicturePacks(cmd, config, *book, packW, packH)) {
+        outcome.opened = true;
+        outcome.status = 3;
+        return outcome;
+    }
     // An accelerated renderer, unless its OpenGL draws on the processor:
     // then the book composes into the window's surface itself, and OpenGL
     // is never loaded here when the probe told.

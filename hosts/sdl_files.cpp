@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace host {
@@ -50,6 +51,25 @@ std::optional<std::uintmax_t> SdlFiles::size(const std::filesystem::path& file) 
     const Sint64 bytes = SDL_RWsize(rw.get());
     if (bytes < 0) return std::nullopt;
     return std::uintmax_t(bytes);
+}
+
+std::optional<std::string> SdlFiles::readRange(const std::filesystem::path& file,
+                                               std::uint64_t offset, std::size_t length) const {
+    Rw rw(SDL_RWFromFile(file.c_str(), "rb"));
+    if (!rw) return std::nullopt;
+    const Sint64 bytes = SDL_RWsize(rw.get());
+    if (bytes < 0) return rt::Files::readRange(file, offset, length);
+    if (offset >= std::uint64_t(bytes)) return std::string();
+    length = std::size_t(std::min<std::uint64_t>(length, std::uint64_t(bytes) - offset));
+    if (SDL_RWseek(rw.get(), Sint64(offset), RW_SEEK_SET) < 0) return std::nullopt;
+    std::string data(length, '\0');
+    std::size_t at = 0;
+    while (at < length) {
+        const std::size_t got = SDL_RWread(rw.get(), data.data() + at, 1, length - at);
+        if (got == 0) return std::nullopt;
+        at += got;
+    }
+    return data;
 }
 
 std::optional<std::vector<std::string>> SdlFiles::list(const std::filesystem::path& folder) const {

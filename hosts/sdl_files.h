@@ -12,6 +12,8 @@ class SdlFiles : public rt::Files {
     std::optional<std::string> read(const std::filesystem::path& file,
                                     std::string* why = nullptr) const override;
     std::optional<std::uintmax_t> size(const std::filesystem::path& file) const override;
+    std::optional<std::string> readRange(const std::filesystem::path& file, std::uint64_t offset,
+                                         std::size_t length) const override;
     // SDL 2 lists no folders: the file system's listing here; a package
     // host lists its package (an Android build through its asset manager).
     std::optional<std::vector<std::string>> list(

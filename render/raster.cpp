@@ -1,11 +1,9 @@
 #include "render/raster.h"
 
+#include "render/blit.h"
+#include "render/pictures.h"
 #include "render/png.h"
 #include "render/shape_fill.h"
-
-#include <cairo.h>
-#include <librsvg/rsvg.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <bit>
@@ -18,27 +16,6 @@ namespace {
 
 // Largest side of one raster in pixels; bigger objects are drawn coarser.
 constexpr int kMaxSide = 4096;
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-struct GObjectDeleter {
-    void operator()(void* o) const { g_object_unref(o); }
-};
-struct FontDeleter {
-    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
-};
-struct AttrDeleter {
-    void operator()(PangoAttrList* a) const { pango_attr_list_unref(a); }
-};
-struct FontOptionsDeleter {
-    void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
 std::uint64_t mix(std::uint64_t x) {
     x ^= x >> 30;
@@ -62,18 +39,81 @@ Raster blank(int w, int h, double x0, double y0, double sx, double sy) {
     return r;
 }
 
-Surface surfaceOf(Raster& r) {
-    return Surface(
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(r.pixels.data()),
-                                            CAIRO_FORMAT_ARGB32, r.width, r.height, r.width * 4));
-}
-
 // The scale actually used: the requested one, reduced so the raster stays
 // within kMaxSide pixels.
 void fitScale(double w, double h, double& sx, double& sy) {
     if (w * sx > kMaxSide) sx = kMaxSide / w;
     if (h * sy > kMaxSide) sy = kMaxSide / h;
 }
+
+Raster drawShape(const Look& look) {
+    rt::BoundsBuilder bb;
+    for (const auto& c : look.shape) {
+        const double pad = c.strokeWidth / 2;
+        if (c.kind == rt::Shape::Command::Kind::Polygon) {
+            for (const rt::Point& p : c.points) {
+                bb.add({p.x - pad, p.y - pad});
+                bb.add({p.x + pad, p.y + pad});
+            }
+        } else {
+            bb.add({c.box.x - pad, c.box.y - pad});
+            bb.add({c.box.right() + pad, c.box.bottom() + pad});
+        }
+    }
+    if (!bb.any()) return {};
+    Raster r = rasterFor(bb.rect(), look, 1);
+    paintShapes(r.pixels.data(), r.width, r.height, r.width, look.shape.data(),
+                look.shape.data() + look.shape.size(), r.toPixels());
+    return r;
+}
+
+Raster drawBitmap(const Look& look) {
+    if (!look.png) return {};
+    std::optional<Image> img = decodePng(*look.png);
+    if (!img) return {};
+    Raster src;
+    src.width = img->width;
+    src.height = img->height;
+    src.pixels = std::move(img->pixels);
+    Raster r = rasterFor({0, 0, double(src.width), double(src.height)}, look, 0);
+    paintRaster(r, src, r.toPixels() * src.toLocal());
+    return r;
+}
+
+// A raster drawn unturned, turned (or mirrored) as the look says. The SVG
+// library cannot draw every drawing through a mirrored map: drawings are
+// drawn unturned at the look's scale, then turned (a mirror moves whole
+// pixels).
+Raster turned(const Raster& plain, const Look& look) {
+    if (plain.empty()) return plain;
+    Raster out = rasterFor(plain.localRect(), look, 1);
+    paintRaster(out, plain, out.toPixels() * plain.toLocal());
+    return out;
+}
+
+std::uint8_t clampByte(double v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
+
+// Running box blur of radius r over n values spaced by step, into out.
+void boxBlur(const float* in, float* out, int n, int step, int r) {
+    if (r <= 0) {
+        for (int i = 0; i < n; ++i) out[i * step] = in[i * step];
+        return;
+    }
+    const float inv = 1.0f / float(2 * r + 1);
+    float sum = 0;
+    for (int i = -r; i <= r; ++i)
+        if (i >= 0 && i < n) sum += in[i * step];
+    for (int i = 0; i < n; ++i) {
+        out[i * step] = sum * inv;
+        const int add = i + r + 1, drop = i - r;
+        if (add < n) sum += in[add * step];
+        if (drop >= 0) sum -= in[drop * step];
+    }
+}
+
+}  // namespace
 
 // A raster for the local rectangle box as the look draws it (at its scale,
 // or turned), with pad pixels around it; the context maps object
@@ -106,250 +146,6 @@ Raster rasterFor(rt::Rect box, const Look& look, int pad) {
     return r;
 }
 
-Context contextFor(Raster& r, cairo_surface_t* s) {
-    Context cr(cairo_create(s));
-    const rt::Matrix m = r.toPixels();
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-    cairo_set_matrix(cr.get(), &cm);
-    return cr;
-}
-
-void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
-                          (rgb & 0xff) / 255.0, alpha);
-}
-
-Raster drawShape(const Look& look) {
-    rt::BoundsBuilder bb;
-    for (const auto& c : look.shape) {
-        const double pad = c.strokeWidth / 2;
-        if (c.kind == rt::Shape::Command::Kind::Polygon) {
-            for (const rt::Point& p : c.points) {
-                bb.add({p.x - pad, p.y - pad});
-                bb.add({p.x + pad, p.y + pad});
-            }
-        } else {
-            bb.add({c.box.x - pad, c.box.y - pad});
-            bb.add({c.box.right() + pad, c.box.bottom() + pad});
-        }
-    }
-    if (!bb.any()) return {};
-    Raster r = rasterFor(bb.rect(), look, 1);
-    paintShapes(r.pixels.data(), r.width, r.height, r.width, look.shape.data(),
-                look.shape.data() + look.shape.size(), r.toPixels());
-    return r;
-}
-
-Raster drawDrawing(const Look& look) {
-    const rt::DrawingAsset& a = *look.drawing;
-    if (a.width <= 0 || a.height <= 0) return {};
-    // Through the files the drawing came from: a package needs no real folder.
-    const rt::Files& files = a.files ? *a.files : *rt::diskFiles();
-    std::string why;
-    const std::optional<std::string> bytes = files.read(a.path, &why);
-    if (!bytes) {
-        std::cerr << "fumbo: cannot read drawing " << a.path << ": " << why << "\n";
-        return {};
-    }
-    GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(rsvg_handle_new_from_data(
-        reinterpret_cast<const guint8*>(bytes->data()), gsize(bytes->size()), &error));
-    if (!svg) {
-        std::cerr << "fumbo: cannot read drawing " << a.path << ": "
-                  << (error ? error->message : "unknown error") << "\n";
-        if (error) g_error_free(error);
-        return {};
-    }
-    Raster r = rasterFor({0, 0, a.width, a.height}, look, 0);
-    Surface s = surfaceOf(r);
-    Context cr = contextFor(r, s.get());
-    const RsvgRectangle viewport{0, 0, a.width, a.height};
-    if (!rsvg_handle_render_document(svg.get(), cr.get(), &viewport, &error)) {
-        std::cerr << "fumbo: cannot draw " << a.path << ": "
-                  << (error ? error->message : "unknown error") << "\n";
-        if (error) g_error_free(error);
-    }
-    cairo_surface_flush(s.get());
-    return r;
-}
-
-const char* cjkFace(const std::string& lang) {
-    auto starts = [&](const char* p) { return lang.rfind(p, 0) == 0; };
-    if (starts("ja")) return "Noto Sans CJK JP";
-    if (starts("ko")) return "Noto Sans CJK KR";
-    if (starts("zh-TW") || starts("zh-HK") || starts("zh-MO") || starts("zh-Hant"))
-        return "Noto Sans CJK TC";
-    return "Noto Sans CJK SC";
-}
-
-// A layout of the text on cr, in object units (one unit = one pixel at scale 1).
-std::unique_ptr<PangoLayout, GObjectDeleter> layoutText(cairo_t* cr, const std::string& text,
-                                                        const rt::TextFormat& f,
-                                                        const std::string& lang, double width) {
-    std::unique_ptr<PangoLayout, GObjectDeleter> layout(pango_cairo_create_layout(cr));
-    PangoContext* ctx = pango_layout_get_context(layout.get());
-    // The same layout at every scale: no hinted metrics, unrounded positions.
-    std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> opts(cairo_font_options_create());
-    cairo_font_options_set_hint_metrics(opts.get(), CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(opts.get(), CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(opts.get(), CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(ctx, opts.get());
-    pango_context_set_round_glyph_positions(ctx, FALSE);
-    PangoLanguage* language = pango_language_from_string(lang.c_str());
-    pango_context_set_language(ctx, language);
-    pango_layout_context_changed(layout.get());
-
-    std::unique_ptr<PangoFontDescription, FontDeleter> desc(pango_font_description_new());
-    pango_font_description_set_family(desc.get(), fontFamilies(f, lang).c_str());
-    pango_font_description_set_absolute_size(desc.get(), std::max(1.0, f.size) * PANGO_SCALE);
-    pango_font_description_set_weight(desc.get(), f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout.get(), desc.get());
-
-    std::unique_ptr<PangoAttrList, AttrDeleter> attrs(pango_attr_list_new());
-    pango_attr_list_insert(attrs.get(), pango_attr_language_new(language));
-    pango_layout_set_attributes(layout.get(), attrs.get());
-
-    pango_layout_set_width(layout.get(), int(std::max(1.0, width) * PANGO_SCALE));
-    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-    switch (f.align) {
-        case rt::TextFormat::Align::Left:
-            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
-            break;
-        case rt::TextFormat::Align::Centre:
-            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
-            break;
-        case rt::TextFormat::Align::Right:
-            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
-            break;
-    }
-    pango_layout_set_text(layout.get(), text.c_str(), int(text.size()));
-    return layout;
-}
-
-// Space between a text field's box and its text.
-constexpr double kGutter = 2;
-
-Raster drawText(const Look& look) {
-    if (look.width <= 0 || look.height <= 0) return {};
-    Raster r = rasterFor({0, 0, look.width, look.height}, look, 0);
-    if (look.text.empty()) return r;
-    Surface s = surfaceOf(r);
-    // Laid out unscaled, so that a text shaped at one scale wraps and
-    // spaces alike at any other (a stretched context would measure its
-    // glyphs by the stretch), then drawn at the raster's scale.
-    Context plain(cairo_create(s.get()));
-    auto layout =
-        layoutText(plain.get(), look.text, look.format, look.language, look.width - 2 * kGutter);
-    Context cr = contextFor(r, s.get());
-    cairo_rectangle(cr.get(), 0, 0, look.width, look.height);
-    cairo_clip(cr.get());
-    setRgb(cr.get(), look.format.color, 1);
-    cairo_move_to(cr.get(), kGutter, kGutter);
-    pango_cairo_show_layout(cr.get(), layout.get());
-    cairo_surface_flush(s.get());
-    return r;
-}
-
-// The source's premultiplied pixel (x, y), transparent outside it.
-std::uint32_t texel(const Image& src, int x, int y) {
-    if (x < 0 || y < 0 || x >= src.width || y >= src.height) return 0;
-    return src.pixels[std::size_t(y) * std::size_t(src.width) + std::size_t(x)];
-}
-
-// Draws an image of one object unit per pixel into a raster through the
-// raster's map: each pixel the mean of bilinear samples spread over its
-// footprint in the image (one when enlarging, more when shrinking).
-void resample(const Image& src, Raster& dst) {
-    const rt::Matrix inv = dst.toPixels().inverted();
-    auto taps = [](double a, double b) {
-        return std::clamp(int(std::ceil(std::hypot(a, b) - 1e-9)), 1, 16);
-    };
-    const int nx = taps(inv.a, inv.b), ny = taps(inv.c, inv.d);
-    const double weight = 1.0 / (nx * ny);
-    for (int y = 0; y < dst.height; ++y) {
-        for (int x = 0; x < dst.width; ++x) {
-            double sum[4] = {0, 0, 0, 0};
-            for (int j = 0; j < ny; ++j) {
-                for (int i = 0; i < nx; ++i) {
-                    const rt::Point p =
-                        inv.apply(rt::Point{x + (i + 0.5) / nx, y + (j + 0.5) / ny});
-                    // Pixel centres lie at half units.
-                    const double fx = p.x - 0.5, fy = p.y - 0.5;
-                    if (!(fx > -1 && fy > -1 && fx < src.width && fy < src.height)) continue;
-                    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-                    const double tx = fx - x0, ty = fy - y0;
-                    const std::uint32_t q[4] = {texel(src, x0, y0), texel(src, x0 + 1, y0),
-                                                texel(src, x0, y0 + 1), texel(src, x0 + 1, y0 + 1)};
-                    const double w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty,
-                                         tx * ty};
-                    for (int k = 0; k < 4; ++k)
-                        for (int ch = 0; ch < 4; ++ch)
-                            sum[ch] += w[k] * ((q[k] >> (8 * ch)) & 0xff);
-                }
-            }
-            std::uint32_t px = 0;
-            for (int ch = 0; ch < 4; ++ch)
-                px |= std::uint32_t(std::lround(std::min(255.0, sum[ch] * weight))) << (8 * ch);
-            dst.pixels[std::size_t(y) * std::size_t(dst.width) + std::size_t(x)] = px;
-        }
-    }
-}
-
-Raster drawBitmap(const Look& look) {
-    if (!look.png) return {};
-    const std::optional<Image> img = decodePng(*look.png);
-    if (!img) return {};
-    Raster r = rasterFor({0, 0, double(img->width), double(img->height)}, look, 0);
-    resample(*img, r);
-    return r;
-}
-
-// A raster drawn unturned, turned (or mirrored) as the look says. The SVG
-// library cannot draw every drawing through a mirrored map: drawings are
-// drawn unturned at the look's scale, then turned (a mirror moves whole
-// pixels).
-Raster turned(const Raster& plain, const Look& look) {
-    if (plain.empty()) return plain;
-    Raster out = rasterFor(plain.localRect(), look, 1);
-    Surface s = surfaceOf(out);
-    Context cr(cairo_create(s.get()));
-    const rt::Matrix m = out.toPixels() * plain.toLocal();
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-    cairo_set_matrix(cr.get(), &cm);
-    Surface src(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(plain.pixels.data())),
-        CAIRO_FORMAT_ARGB32, plain.width, plain.height, plain.width * 4));
-    cairo_set_source_surface(cr.get(), src.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
-    cairo_rectangle(cr.get(), 0, 0, plain.width, plain.height);
-    cairo_fill(cr.get());
-    cairo_surface_flush(s.get());
-    return out;
-}
-
-std::uint8_t clampByte(double v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
-}
-
-// Running box blur of radius r over n values spaced by step, into out.
-void boxBlur(const float* in, float* out, int n, int step, int r) {
-    if (r <= 0) {
-        for (int i = 0; i < n; ++i) out[i * step] = in[i * step];
-        return;
-    }
-    const float inv = 1.0f / float(2 * r + 1);
-    float sum = 0;
-    for (int i = -r; i <= r; ++i)
-        if (i >= 0 && i < n) sum += in[i * step];
-    for (int i = 0; i < n; ++i) {
-        out[i * step] = sum * inv;
-        const int add = i + r + 1, drop = i - r;
-        if (add < n) sum += in[add * step];
-        if (drop >= 0) sum -= in[drop * step];
-    }
-}
-
-}  // namespace
 
 // --- Tiles ---
 
@@ -612,22 +408,22 @@ Raster rasterise(const Look& look) {
     Raster r;
     switch (look.kind) {
         case Look::Kind::Drawing:
-            if (!look.drawing) break;
+        case Look::Kind::Text:
+            if (look.kind == Look::Kind::Drawing && !look.drawing) break;
+            // Pictures come unturned; a turned or mirrored one is turned
+            // here, so that every build turns them alike.
             if (look.turn) {
                 Look plain = look;
                 plain.turn.reset();
                 plain.scaleX = std::hypot(look.turn->a, look.turn->b);
                 plain.scaleY = std::hypot(look.turn->c, look.turn->d);
-                r = turned(drawDrawing(plain), look);
+                r = turned(drawPicture(plain), look);
             } else {
-                r = drawDrawing(look);
+                r = drawPicture(look);
             }
             break;
         case Look::Kind::Shape:
             r = drawShape(look);
-            break;
-        case Look::Kind::Text:
-            r = drawText(look);
             break;
         case Look::Kind::Bitmap:
             r = drawBitmap(look);
@@ -708,60 +504,4 @@ Raster withDropShadow(const Raster& src, const rt::DropShadowFilter& f) {
     return out;
 }
 
-std::string fontFamilies(const rt::TextFormat& f, const std::string& lang) {
-    const std::string face = f.font.empty() ? "Andika" : f.font;
-    return face + "," + cjkFace(lang) + ",sans-serif";
-}
-
-int unknownGlyphs(const std::string& text, const rt::TextFormat& f, const std::string& lang,
-                  double width) {
-    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-    Context cr(cairo_create(s.get()));
-    auto layout = layoutText(cr.get(), text, f, lang, width);
-    return pango_layout_get_unknown_glyphs_count(layout.get());
-}
-
-bool TextFit::fits() const {
-    if (unknownGlyphs > 0) return false;
-    for (const Line& l : lines)
-        if (l.overflow > 0) return false;
-    return true;
-}
-
-TextFit fitText(const std::string& text, const rt::TextFormat& f, const std::string& lang,
-                double width, double height) {
-    TextFit fit;
-    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-    Context cr(cairo_create(s.get()));
-    // Laid out as drawText lays it out: inside the gutter, from its corner.
-    auto layout = layoutText(cr.get(), text, f, lang, width - 2 * kGutter);
-    fit.unknownGlyphs = pango_layout_get_unknown_glyphs_count(layout.get());
-    std::unique_ptr<PangoLayoutIter, decltype(&pango_layout_iter_free)> iter(
-        pango_layout_get_iter(layout.get()), &pango_layout_iter_free);
-    PangoLayoutIter* it = iter.get();
-    do {
-        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-        PangoRectangle ink, logical;
-        pango_layout_iter_get_line_extents(it, &ink, &logical);
-        TextFit::Line l;
-        l.text = text.substr(std::size_t(line->start_index), std::size_t(line->length));
-        const double left = kGutter + double(ink.x) / PANGO_SCALE;
-        const double top = kGutter + double(ink.y) / PANGO_SCALE;
-        const double right = left + double(ink.width) / PANGO_SCALE;
-        l.bottom = top + double(ink.height) / PANGO_SCALE;
-        // A line without ink (an empty line) cannot be cut.
-        if (ink.width > 0 && ink.height > 0)
-            l.overflow = std::max({0.0, -left, -top, right - width, l.bottom - height});
-        fit.lines.push_back(std::move(l));
-    } while (pango_layout_iter_next_line(it));
-    return fit;
-}
-
 }  // namespace render
-
-// For the leak checker of sanitizer builds: fontconfig holds the patterns
-// that pango caches for the life of the process through offsets rather than
-// pointers, so the checker cannot see them held and would report them.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}

@@ -157,6 +157,11 @@ LeafPlan planLeaf(std::uint64_t content, const rt::Matrix& screen, const rt::Col
 // draws, without colour, filters or scale; a container gives an empty shape.
 Look lookOfLeaf(const rt::DisplayObject& o);
 
+// A blank raster for the object rectangle box as the look draws it: at
+// its scale (reduced to stay within 4096 pixels a side) or turned, with pad
+// pixels of margin.
+Raster rasterFor(rt::Rect box, const Look& look, int pad);
+
 // Draws a look. An unreadable drawing or bitmap gives an empty raster.
 Raster rasterise(const Look& look);
 
@@ -170,28 +175,5 @@ Raster withDropShadow(const Raster& src, const rt::DropShadowFilter& f);
 void paintCoverage(unsigned char* alpha, int width, int height, int stride,
                    const rt::Shape::Command* begin, const rt::Shape::Command* end,
                    const rt::Matrix& toPixels);
-
-// The pango font family list used for a text: its face, then the CJK face
-// matching the language, then any face at all.
-std::string fontFamilies(const rt::TextFormat& format, const std::string& language);
-// Glyphs of a text that no installed face can draw (each shown as a box).
-int unknownGlyphs(const std::string& text, const rt::TextFormat& format,
-                  const std::string& language, double width);
-
-// How a text lies in its box when drawn: each line as laid out, with what
-// of its ink falls outside the box (0 when the line shows whole), and the
-// glyphs no face can draw.
-struct TextFit {
-    struct Line {
-        std::string text;
-        double bottom = 0;    // ink's lowest point, in box coordinates
-        double overflow = 0;  // px of ink beyond the box's edges (most of the four sides)
-    };
-    std::vector<Line> lines;
-    int unknownGlyphs = 0;
-    bool fits() const;
-};
-TextFit fitText(const std::string& text, const rt::TextFormat& format, const std::string& language,
-                double width, double height);
 
 }  // namespace render

@@ -1,7 +1,5 @@
 #include "render/renderer.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -10,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "render/blit.h"
 #include "runtime/player.h"
 
 namespace render {
@@ -62,38 +61,18 @@ double shadowPad(const std::vector<rt::DropShadowFilter>& filters) {
     return pad;
 }
 
-struct CairoSurface {
-    cairo_surface_t* s;
-    ~CairoSurface() { cairo_surface_destroy(s); }
-};
-struct CairoContext {
-    cairo_t* c;
-    ~CairoContext() { cairo_destroy(c); }
-};
-
-// A cairo surface reading a raster. Cairo only reads a source surface, so
-// the raster's pixels are not written through it.
-cairo_surface_t* sourceOf(const Raster& r) {
-    return cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(r.pixels.data())),
-        CAIRO_FORMAT_ARGB32, r.width, r.height, r.width * 4);
+// A scratch raster of w x h pixels, transparent, for composing a group.
+Raster scratch(int w, int h) {
+    Raster r;
+    r.width = w;
+    r.height = h;
+    r.pixels.assign(std::size_t(w) * std::size_t(h), 0u);
+    return r;
 }
 
-// Paints raster r, whose pixels cover r.localRect() in the coordinates that
-// toPixels maps onto cr's pixels.
-void paintRaster(cairo_t* cr, const Raster& r, const rt::Matrix& toPixels, double alpha) {
-    if (r.empty() || alpha <= 0) return;
-    CairoSurface src{sourceOf(r)};
-    const rt::Matrix m = toPixels * r.toLocal();
-    cairo_save(cr);
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-    cairo_set_matrix(cr, &cm);
-    cairo_set_source_surface(cr, src.s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_rectangle(cr, 0, 0, r.width, r.height);
-    cairo_clip(cr);
-    cairo_paint_with_alpha(cr, std::min(1.0, alpha));
-    cairo_restore(cr);
+// Rows of an 8-bit coverage image of width w: whole 32-bit words.
+int coverageStride(int w) {
+    return (w + 3) & ~3;
 }
 
 // Pixels of the bounding box of a local rectangle mapped by m, clipped to w x h.
@@ -839,15 +818,14 @@ std::uint64_t Renderer::signature(const rt::DisplayObject& o, const rt::Matrix& 
     return k.value();
 }
 
-void Renderer::paintTree(void* cairo, const rt::DisplayObject& o, const rt::Matrix& toPixels,
+void Renderer::paintTree(Raster& target, const rt::DisplayObject& o, const rt::Matrix& toPixels,
                          const rt::Matrix& screen, double alpha, const rt::ColorTransform& ct,
                          bool root) {
-    auto* cr = static_cast<cairo_t*>(cairo);
     if (!root) {
         if (!o.visible() || o.usedAsMask() || !(alpha > 0)) return;
         if (needsGroup(o)) {
             const Raster r = groupRaster(o, screen, ct);
-            paintRaster(cr, r, toPixels, alpha);
+            paintRaster(target, r, toPixels * r.toLocal(), alpha);
             return;
         }
     }
@@ -856,13 +834,14 @@ void Renderer::paintTree(void* cairo, const rt::DisplayObject& o, const rt::Matr
             const rt::ColorTransform c =
                 child->colorTransform().isIdentity() ? ct : ct.concat(child->colorTransform());
             const rt::Matrix local = child->localMatrix();
-            paintTree(cr, *child, toPixels * local, screen * local, alpha * child->alpha(), c,
+            paintTree(target, *child, toPixels * local, screen * local, alpha * child->alpha(), c,
                       false);
         }
         return;
     }
     const LeafLook l = leafLook(o, screen, ct, 1, !root, false);
-    if (auto r = leafRaster(o, l, !root)) paintRaster(cr, *r, toPixels, alpha * l.alpha);
+    if (auto r = leafRaster(o, l, !root))
+        paintRaster(target, *r, toPixels * r->toLocal(), alpha * l.alpha);
 }
 
 Raster Renderer::groupRaster(const rt::DisplayObject& o, const rt::Matrix& screen,
@@ -877,16 +856,9 @@ Raster Renderer::groupRaster(const rt::DisplayObject& o, const rt::Matrix& scree
     out.originY = f.y0 / f.sy;
     out.scaleX = f.sx;
     out.scaleY = f.sy;
-    {
-        CairoSurface s{cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(out.pixels.data()), CAIRO_FORMAT_ARGB32, f.width,
-            f.height, f.width * 4)};
-        CairoContext cr{cairo_create(s.s)};
-        paintTree(cr.c, o, f.toPixels(), screen, 1, ct, true);
-        cairo_surface_flush(s.s);
-    }
+    paintTree(out, o, f.toPixels(), screen, 1, ct, true);
     if (auto mask = o.mask()) {
-        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, f.width);
+        const int stride = coverageStride(f.width);
         std::vector<unsigned char> cov(std::size_t(stride) * f.height, 0);
         const rt::Matrix rel = o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
         if (auto* s = dynamic_cast<const rt::Shape*>(mask.get())) {
@@ -894,16 +866,12 @@ Raster Renderer::groupRaster(const rt::DisplayObject& o, const rt::Matrix& scree
             paintCoverage(cov.data(), f.width, f.height, stride, cmds.data(),
                           cmds.data() + cmds.size(), f.toPixels() * rel);
         } else {
-            std::vector<std::uint32_t> argb(std::size_t(f.width) * f.height, 0u);
-            CairoSurface ms{cairo_image_surface_create_for_data(
-                reinterpret_cast<unsigned char*>(argb.data()), CAIRO_FORMAT_ARGB32, f.width,
-                f.height, f.width * 4)};
-            CairoContext mcr{cairo_create(ms.s)};
-            paintTree(mcr.c, *mask, f.toPixels() * rel, screen * rel, 1, {}, true);
-            cairo_surface_flush(ms.s);
+            Raster argb = scratch(f.width, f.height);
+            paintTree(argb, *mask, f.toPixels() * rel, screen * rel, 1, {}, true);
             for (int y = 0; y < f.height; ++y)
                 for (int x = 0; x < f.width; ++x)
-                    cov[std::size_t(y) * stride + x] = argb[std::size_t(y) * f.width + x] >> 24;
+                    cov[std::size_t(y) * stride + x] =
+                        argb.pixels[std::size_t(y) * f.width + x] >> 24;
         }
         for (int y = 0; y < f.height; ++y) {
             for (int x = 0; x < f.width; ++x) {
@@ -943,14 +911,7 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
         g.content.width = f.width;
         g.content.height = f.height;
         g.content.pixels.assign(std::size_t(f.width) * f.height, 0u);
-        {
-            CairoSurface s{cairo_image_surface_create_for_data(
-                reinterpret_cast<unsigned char*>(g.content.pixels.data()), CAIRO_FORMAT_ARGB32,
-                f.width, f.height, f.width * 4)};
-            CairoContext cr{cairo_create(s.s)};
-            paintTree(cr.c, o, toPx, m, 1, ct, true);
-            cairo_surface_flush(s.s);
-        }
+        paintTree(g.content, o, toPx, m, 1, ct, true);
         g.haveContent = true;
         g.contentSig = sig;
         dirty = whole;
@@ -964,7 +925,7 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
         const rt::Matrix rel = o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
         const rt::Matrix maskToPx = toPx * rel;
         if (g.coverage.empty()) {
-            g.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, f.width);
+            g.stride = coverageStride(f.width);
             g.coverage.assign(std::size_t(g.stride) * f.height, 0);
         }
         auto* shape = dynamic_cast<const rt::Shape*>(mask.get());
@@ -1007,19 +968,12 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
                 restart();
                 g.maskIsShape = false;
                 g.maskSig = msig;
-                std::vector<std::uint32_t> argb(std::size_t(f.width) * f.height, 0u);
-                {
-                    CairoSurface s{cairo_image_surface_create_for_data(
-                        reinterpret_cast<unsigned char*>(argb.data()), CAIRO_FORMAT_ARGB32, f.width,
-                        f.height, f.width * 4)};
-                    CairoContext cr{cairo_create(s.s)};
-                    paintTree(cr.c, *mask, maskToPx, m * rel, 1, {}, true);
-                    cairo_surface_flush(s.s);
-                }
+                Raster argb = scratch(f.width, f.height);
+                paintTree(argb, *mask, maskToPx, m * rel, 1, {}, true);
                 for (int y = 0; y < f.height; ++y)
                     for (int x = 0; x < f.width; ++x)
                         g.coverage[std::size_t(y) * g.stride + x] =
-                            argb[std::size_t(y) * f.width + x] >> 24;
+                            argb.pixels[std::size_t(y) * f.width + x] >> 24;
                 ++stats_.maskUpdates;
             }
         }

@@ -247,9 +247,9 @@ class Renderer {
     std::uint64_t signature(const rt::DisplayObject& o, const rt::Matrix& rel,
                             const rt::Matrix& screen, double alpha, const rt::ColorTransform& ct,
                             bool root);
-    // Paints a subtree into a cairo context whose user space is the root's
-    // pixels (toPixels maps o's coordinates there; screen maps them to the output).
-    void paintTree(void* cairo, const rt::DisplayObject& o, const rt::Matrix& toPixels,
+    // Paints a subtree over a raster's pixels (toPixels maps o's
+    // coordinates there; screen maps them to the output).
+    void paintTree(Raster& target, const rt::DisplayObject& o, const rt::Matrix& toPixels,
                    const rt::Matrix& screen, double alpha, const rt::ColorTransform& ct, bool root);
     // A masked or filtered object composed whole, for one nested in another group.
     Raster groupRaster(const rt::DisplayObject& o, const rt::Matrix& screen,

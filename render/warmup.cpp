@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "render/coverage.h"
+#include "render/pictures.h"
 #include "runtime/player.h"
 
 namespace render {
@@ -113,28 +114,13 @@ void placements(const rt::Library& lib, const rt::SymbolDef& sym, int frame, boo
                 break;
             }
             case rt::Placement::Kind::Text: {
-                // The text as the artwork shows it: the table of the
-                // placement's language or the device's, English when missing.
-                const rt::TextSpec& spec = p.text;
-                std::string lang = spec.lang;
-                std::string text;
-                if (!spec.id.empty()) {
-                    if (lang.empty()) lang = language;
-                    const auto table = lib.texts.find(lang);
-                    if (table == lib.texts.end() || !table->second.contains(spec.id)) lang = "en";
-                    text = lib.text(lang, spec.id);
-                } else {
-                    text = spec.literal;
-                    if (lang.empty()) lang = "en";
-                }
-                look.kind = Look::Kind::Text;
-                look.text = text;
-                look.format = spec.format;
-                look.language = lang;
-                look.width = spec.width;
-                look.height = spec.height;
-                addLeaf(out, std::move(look),
-                        textContent(text, spec.format, lang, spec.width, spec.height), m, c, a);
+                // The text as the artwork shows it.
+                Look text = placedTextLook(lib, p.text, language);
+                text.filters = std::move(look.filters);
+                look = std::move(text);
+                const std::uint64_t content =
+                    textContent(look.text, look.format, look.language, look.width, look.height);
+                addLeaf(out, std::move(look), content, m, c, a);
                 break;
             }
         }

@@ -24,6 +24,29 @@ std::optional<std::string> DiskFiles::read(const fs::path& file, std::string* wh
     return data;
 }
 
+std::optional<std::string> Files::readRange(const fs::path& file, std::uint64_t offset,
+                                            std::size_t length) const {
+    auto all = read(file);
+    if (!all) return std::nullopt;
+    if (offset >= all->size()) return std::string();
+    return all->substr(std::size_t(offset), length);
+}
+
+std::optional<std::string> DiskFiles::readRange(const fs::path& file, std::uint64_t offset,
+                                                std::size_t length) const {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    const std::uint64_t bytes = std::uint64_t(in.tellg());
+    if (!in) return std::nullopt;
+    if (offset >= bytes) return std::string();
+    length = std::size_t(std::min<std::uint64_t>(length, bytes - offset));
+    std::string data(length, '\0');
+    in.seekg(std::streamoff(offset));
+    if (!in.read(data.data(), std::streamsize(length))) return std::nullopt;
+    return data;
+}
+
 std::optional<std::uintmax_t> DiskFiles::size(const fs::path& file) const {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return std::nullopt;

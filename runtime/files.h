@@ -22,6 +22,11 @@ class Files {
                                             std::string* why = nullptr) const = 0;
     // A file's size in bytes; nullopt when there is no such file.
     virtual std::optional<std::uintmax_t> size(const std::filesystem::path& file) const = 0;
+    // Up to length bytes from offset (fewer at the file's end); nullopt when
+    // the file cannot be read. Stores that can seek override it; this one
+    // reads the whole file.
+    virtual std::optional<std::string> readRange(const std::filesystem::path& file,
+                                                 std::uint64_t offset, std::size_t length) const;
     // The names of the files directly in a folder, in name order; nullopt
     // when there is no such folder.
     virtual std::optional<std::vector<std::string>> list(
@@ -34,6 +39,8 @@ class DiskFiles : public Files {
     std::optional<std::string> read(const std::filesystem::path& file,
                                     std::string* why = nullptr) const override;
     std::optional<std::uintmax_t> size(const std::filesystem::path& file) const override;
+    std::optional<std::string> readRange(const std::filesystem::path& file, std::uint64_t offset,
+                                         std::size_t length) const override;
     std::optional<std::vector<std::string>> list(
         const std::filesystem::path& folder) const override;
 };

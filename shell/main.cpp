@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
     config.attachWeb = StorePromotion::attach;
     config.defaultAssets = FUMBO_ASSET_DIR;
     config.demoScript = std::string(FUMBO_ASSET_DIR) + "/demo/demo.scn";
+    config.defaultPacks = FUMBO_PACK_DIR;
     return host::runApp(std::vector<std::string>(argv + 1, argv + argc), config);
 }

@@ -19,6 +19,7 @@
 #include "render/raster.h"
 #include "render/renderer.h"
 #include "render/snapshot.h"
+#include "render/source_art.h"
 #include "render/warmup.h"
 #include "runtime/player.h"
 

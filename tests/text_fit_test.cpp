@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/raster.h"
+#include "render/source_art.h"
 #include "runtime/artwork.h"
 
 namespace {

@@ -8,16 +8,25 @@
 #   bash tools/screens.sh [OUT_DIR]      (default: docs/screens)
 #
 # FUMBO_BUILD names another build folder (default: build/release, as
-# scripts/run.sh builds).
+# scripts/run.sh builds). FUMBO_BIN plays a program already built instead
+# (nothing is set up or built), FUMBO_ARGS gives it more options (e.g.
+# "--packs DIR"), and FUMBO_SCREENS_LANG is the language of the stories,
+# the bonus and the solved pages (default en; the solved pages are played in English, as their scenarios expect).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$here/docs/screens}"
 build="${FUMBO_BUILD:-$here/build/release}"
-bash "$here/scripts/setup.sh"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFUMBO_TESTS=OFF -DFUMBO_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fumbo >/dev/null 2>&1 ||
-  cmake --build "$build" --target fumbo
-fumbo="$build/fumbo"
+lang_all="${FUMBO_SCREENS_LANG:-en}"
+read -r -a extra <<< "${FUMBO_ARGS:-}"
+if [ -n "${FUMBO_BIN:-}" ]; then
+  fumbo="$FUMBO_BIN"
+else
+  bash "$here/scripts/setup.sh"
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFUMBO_TESTS=OFF -DFUMBO_BENCH=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target fumbo >/dev/null 2>&1 ||
+    cmake --build "$build" --target fumbo
+  fumbo="$build/fumbo"
+fi
 mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -26,7 +35,7 @@ trap 'rm -rf "$work"' EXIT
 play() {
   local lang="$1" name="$2"
   cat > "$work/$name.scn"
-  if ! "$fumbo" --headless --quiet --lang "$lang" --screens "$out" --script "$work/$name.scn" \
+  if ! "$fumbo" --headless --quiet --lang "$lang" --screens "$out" ${extra[@]+"${extra[@]}"} --script "$work/$name.scn" \
       > "$work/$name.log" 2>&1; then
     echo "screens: $name failed:" >&2
     cat "$work/$name.log" >&2
@@ -34,7 +43,7 @@ play() {
   fi
 }
 
-play en start <<'SCN'
+play "$lang_all" start <<'SCN'
 frames 20
 screenshot logo.png
 wait-label mainMenu 10000
@@ -45,7 +54,7 @@ wait 1500
 screenshot options.png
 SCN
 
-play en quit <<'SCN'
+play "$lang_all" quit <<'SCN'
 wait-label mainMenu 10000
 back
 wait 1000
@@ -73,7 +82,7 @@ for story in 1 2 3 4 5; do
       echo "screenshot story$story-page$page.png"
       if [ "$page" -lt "${pages[story - 1]}" ]; then echo "tap nextBtn"; fi
     done
-  } | play en "story$story"
+  } | play "$lang_all" "story$story"
 done
 
 {
@@ -86,7 +95,7 @@ done
     echo "wait 800"
     echo "screenshot bonus-game$game.png"
   done
-} | play en bonus
+} | play "$lang_all" bonus
 
 # Every page with a game of its own, once solved: its solve scenario played
 # up to the reward, then a screenshot when the stars have burst.

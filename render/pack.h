@@ -1,0 +1,115 @@
+// A picture pack: every drawing and text the book can show, rasterised
+// ahead for one output size, in one file. The device build draws from it
+// and links no drawing library; the full build makes it (tools/pack).
+//
+// The file: a header, the pictures (premultiplied ARGB rows, each
+// compressed with zstd on its own) and, last, the index (zstd too), which
+// names each picture and gives its scale, its pixel box and where its bytes
+// lie. Opening a pack reads the header and the index only; a picture is
+// read and decompressed when it is first drawn.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "render/raster.h"
+#include "runtime/files.h"
+
+namespace render {
+
+// A name for what a drawing or text look shows, the same in every build
+// and on every machine (no pointer, no folder, no hash of the C++
+// library): "drawing ID WxH" or "text LANG SIZE COLOUR... TEXT".
+std::string pictureName(const Look& look);
+// The 64-bit FNV-1a hash of a name.
+std::uint64_t pictureId(const std::string& name);
+
+struct PackEntry {
+    std::string name;
+    double scaleX = 1, scaleY = 1;  // the look's scale
+    int width = 0, height = 0;      // pixels
+    double originX = 0, originY = 0;
+    std::uint64_t offset = 0;  // of its compressed bytes in the file
+    std::uint32_t size = 0;
+};
+
+class PackWriter {
+  public:
+    PackWriter(int outputWidth, int outputHeight) : width_(outputWidth), height_(outputHeight) {}
+    // Compresses and keeps a picture (thread-safe; the same name and scale
+    // twice keeps the first).
+    void add(const std::string& name, const Raster& r);
+    // Writes the pack; false, with the reason in *why, when it cannot.
+    bool write(const std::filesystem::path& file, std::string* why = nullptr) const;
+    std::size_t count() const;
+    std::size_t rawBytes() const;
+
+  private:
+    int width_, height_;
+    mutable std::mutex mutex_;
+    struct Item {
+        PackEntry entry;
+        std::string bytes;
+    };
+    std::map<std::tuple<std::string, double, double>, Item> items_;
+    std::size_t raw_ = 0;
+};
+
+class PicturePack {
+  public:
+    // Opens a pack through files; null, with the reason in *why, when it is
+    // missing, damaged or not a picture pack.
+    static std::shared_ptr<const PicturePack> open(std::shared_ptr<const rt::Files> files,
+                                                   const std::filesystem::path& file,
+                                                   std::string* why = nullptr);
+
+    // The output size the pack was made for.
+    int outputWidth() const { return width_; }
+    int outputHeight() const { return height_; }
+    const std::filesystem::path& file() const { return file_; }
+
+    // Whether the pack holds the picture of this name at some scale.
+    bool has(const std::string& name) const;
+    // The picture of a drawing or text look at the look's scale: the one
+    // stored at that scale, else the nearest stored one (the smallest
+    // larger, or the largest) rescaled; nullopt when the pack does not
+    // hold the picture, or its bytes cannot be read.
+    std::optional<Raster> find(const Look& look) const;
+    std::size_t count() const { return entries_.size(); }
+    // Pictures found at their own scale and rescaled from another, so far.
+    std::size_t exactFinds() const;
+    std::size_t rescaledFinds() const;
+
+  private:
+    PicturePack() = default;
+    std::optional<Raster> read(const PackEntry& e) const;
+
+    std::shared_ptr<const rt::Files> files_;
+    std::filesystem::path file_;
+    int width_ = 0, height_ = 0;
+    std::vector<PackEntry> entries_;
+    // Entries by picture id, smallest scale first.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byId_;
+    mutable std::mutex mutex_;
+    mutable std::size_t exact_ = 0, rescaled_ = 0;
+};
+
+// The packs of a folder ("pictures-WxH.pack"), and the one for an output
+// size: the pack made for that size, else the smallest larger one, else
+// the largest. Empty when there is none.
+std::vector<std::filesystem::path> packsIn(const rt::Files& files,
+                                           const std::filesystem::path& folder);
+std::optional<std::filesystem::path> packFor(const rt::Files& files,
+                                             const std::filesystem::path& folder, int width,
+                                             int height);
+// The file name of the pack of an output size.
+std::string packName(int width, int height);
+
+}  // namespace render

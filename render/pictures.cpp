@@ -1,0 +1,113 @@
+#include "render/pictures.h"
+
+#include <iostream>
+#include <mutex>
+#include <set>
+
+#include "render/source_art.h"
+#include "runtime/symbol.h"
+
+namespace render {
+
+namespace {
+
+// The process's pack and watcher: set at start-up, read by every
+// rasterising thread.
+struct Pictures {
+    std::mutex mutex;
+    std::shared_ptr<const PicturePack> pack;
+    PictureWatcher watcher;
+    std::set<std::string> reported;  // missing pictures named so far
+};
+
+Pictures& pictures() {
+    static Pictures p;
+    return p;
+}
+
+}  // namespace
+
+void usePicturePack(std::shared_ptr<const PicturePack> pack) {
+    std::lock_guard lock(pictures().mutex);
+    pictures().pack = std::move(pack);
+}
+
+std::shared_ptr<const PicturePack> picturePack() {
+    std::lock_guard lock(pictures().mutex);
+    return pictures().pack;
+}
+
+void watchPictures(PictureWatcher watcher) {
+    std::lock_guard lock(pictures().mutex);
+    pictures().watcher = std::move(watcher);
+}
+
+Raster drawPicture(const Look& look) {
+    std::shared_ptr<const PicturePack> pack;
+    PictureWatcher watcher;
+    {
+        std::lock_guard lock(pictures().mutex);
+        pack = pictures().pack;
+        watcher = pictures().watcher;
+    }
+    if (pack) {
+        if (auto r = pack->find(look)) return std::move(*r);
+    }
+    if (haveSources()) {
+        Raster r = drawFromSource(look);
+        if (watcher) watcher(look, r);
+        return r;
+    }
+    const std::string name = pictureName(look);
+    std::lock_guard lock(pictures().mutex);
+    if (pictures().reported.insert(name).second) {
+        std::cerr << "fumbo: picture missing from the pack";
+        if (pack) std::cerr << " " << pack->file().string();
+        std::cerr << ": " << name << "\n";
+    }
+    return {};
+}
+
+Look placedTextLook(const rt::Library& lib, const rt::TextSpec& spec, const std::string& language) {
+    Look look;
+    look.kind = Look::Kind::Text;
+    std::string lang = spec.lang;
+    if (!spec.id.empty()) {
+        if (lang.empty()) lang = language;
+        const auto table = lib.texts.find(lang);
+        if (table == lib.texts.end() || !table->second.contains(spec.id)) lang = "en";
+        look.text = lib.text(lang, spec.id);
+    } else {
+        look.text = spec.literal;
+        if (lang.empty()) lang = "en";
+    }
+    look.format = spec.format;
+    look.language = lang;
+    look.width = spec.width;
+    look.height = spec.height;
+    return look;
+}
+
+std::vector<std::string> missingPictures(const rt::Library& lib, const PicturePack& pack,
+                                         const std::vector<std::string>& languages) {
+    std::set<std::string> missing;
+    for (const auto& [id, drawing] : lib.drawings) {
+        Look look;
+        look.kind = Look::Kind::Drawing;
+        look.drawing = drawing;
+        const std::string name = pictureName(look);
+        if (!pack.has(name)) missing.insert(name);
+    }
+    for (const auto& [symbolName, symbol] : lib.symbols) {
+        for (const rt::Placement& p : symbol->placements) {
+            if (p.kind != rt::Placement::Kind::Text) continue;
+            for (const std::string& lang : languages) {
+                const std::string name = pictureName(placedTextLook(lib, p.text, lang));
+                if (!pack.has(name)) missing.insert(name);
+            }
+        }
+    }
+    return {missing.begin(), missing.end()};
+}
+
+}  // namespace render

@@ -21,31 +21,24 @@ inline std::uint32_t texel(const Raster& r, int x, int y) {
     return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)];
 }
 
-// Bilinear sample at (u, v) in pixel coordinates (pixel centres at .5),
-// accumulated into four channel sums weighted by w.
-inline void sample(const Raster& r, double u, double v, double w, double (&acc)[4]) {
-    const double fx = u - 0.5, fy = v - 0.5;
-    const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-    const double tx = fx - x0, ty = fy - y0;
-    const double wts[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
-    const std::uint32_t px[4] = {texel(r, x0, y0), texel(r, x0 + 1, y0), texel(r, x0, y0 + 1),
-                                 texel(r, x0 + 1, y0 + 1)};
-    for (int i = 0; i < 4; ++i) {
-        const double k = wts[i] * w;
-        if (k == 0 || px[i] == 0) continue;
-        acc[0] += k * double(px[i] >> 24);
-        acc[1] += k * double((px[i] >> 16) & 0xff);
-        acc[2] += k * double((px[i] >> 8) & 0xff);
-        acc[3] += k * double(px[i] & 0xff);
-    }
+// Linear blend of two premultiplied pixels, f of 256 towards q.
+inline std::uint32_t lerp(std::uint32_t p, std::uint32_t q, unsigned f) {
+    const unsigned g = 256 - f;
+    const std::uint32_t rb = (((p & 0xff00ffu) * g + (q & 0xff00ffu) * f) >> 8) & 0xff00ffu;
+    const std::uint32_t ag =
+        ((((p >> 8) & 0xff00ffu) * g + ((q >> 8) & 0xff00ffu) * f)) & 0xff00ff00u;
+    return ag | rb;
 }
 
-inline std::uint32_t packed(const double (&acc)[4]) {
-    auto ch = [](double v) { return std::uint32_t(std::clamp(std::lround(v), 0l, 255l)); };
-    const std::uint32_t a = ch(acc[0]);
-    // Premultiplied: no channel above alpha.
-    return (a << 24) | (std::min(a, ch(acc[1])) << 16) | (std::min(a, ch(acc[2])) << 8) |
-           std::min(a, ch(acc[3]));
+// The bilinear sample at (u, v) in pixel coordinates (texel centres at .5).
+inline std::uint32_t bilinear(const Raster& r, double u, double v) {
+    const double fx = u - 0.5, fy = v - 0.5;
+    const double x0f = std::floor(fx), y0f = std::floor(fy);
+    if (x0f < -1 || y0f < -1 || x0f >= r.width || y0f >= r.height) return 0;
+    const int x0 = int(x0f), y0 = int(y0f);
+    const unsigned wx = unsigned((fx - x0f) * 256 + 0.5), wy = unsigned((fy - y0f) * 256 + 0.5);
+    return lerp(lerp(texel(r, x0, y0), texel(r, x0 + 1, y0), wx),
+                lerp(texel(r, x0, y0 + 1), texel(r, x0 + 1, y0 + 1), wx), wy);
 }
 
 }  // namespace
@@ -76,25 +69,33 @@ void paintRaster(Raster& dst, const Raster& src, const rt::Matrix& srcToDst, dou
         return;
     }
     const rt::Matrix inv = srcToDst.inverted();
-    // How many src pixels one dst pixel spans along each axis of dst.
+    // How many src pixels one dst pixel spans along each axis of dst: from
+    // two on, that many samples a pixel along it (fewer would skip texels).
     const double spanX = std::hypot(inv.a, inv.b), spanY = std::hypot(inv.c, inv.d);
-    const int nx = std::clamp(int(std::ceil(spanX - 1e-9)), 1, 8);
-    const int ny = std::clamp(int(std::ceil(spanY - 1e-9)), 1, 8);
-    const double w = alpha / (nx * ny);
+    const int nx = std::clamp(int(std::floor(spanX + 1e-9)), 1, 8);
+    const int ny = std::clamp(int(std::floor(spanY + 1e-9)), 1, 8);
+    const unsigned a = unsigned(std::lround(alpha * 255));
     for (int y = y0; y < y1; ++y) {
         std::uint32_t* row = &dst.pixels[std::size_t(y) * std::size_t(dst.width)];
         for (int x = x0; x < x1; ++x) {
-            double acc[4] = {0, 0, 0, 0};
+            std::uint32_t sum[4] = {0, 0, 0, 0};
             for (int j = 0; j < ny; ++j) {
                 const double py = y + (j + 0.5) / ny;
                 for (int i = 0; i < nx; ++i) {
-                    const double px = x + (i + 0.5) / nx;
-                    const rt::Point p = inv.apply(rt::Point{px, py});
-                    sample(src, p.x, p.y, w, acc);
+                    const rt::Point p = inv.apply(rt::Point{x + (i + 0.5) / nx, py});
+                    const std::uint32_t px = bilinear(src, p.x, p.y);
+                    sum[0] += px >> 24;
+                    sum[1] += (px >> 16) & 0xff;
+                    sum[2] += (px >> 8) & 0xff;
+                    sum[3] += px & 0xff;
                 }
             }
-            if (acc[0] <= 0) continue;
-            row[x] = over(packed(acc), row[x]);
+            if (sum[0] == 0) continue;
+            const unsigned n = unsigned(nx * ny);
+            std::uint32_t px = ((sum[0] + n / 2) / n) << 24 | ((sum[1] + n / 2) / n) << 16 |
+                               ((sum[2] + n / 2) / n) << 8 | ((sum[3] + n / 2) / n);
+            if (a != 255) px = scalePixel(px, a);
+            row[x] = over(px, row[x]);
         }
     }
 }

@@ -135,7 +135,12 @@ class ArtworkWalk {
         }
         std::vector<render::Look> looks = leafLooks(p);
         for (const render::Look& look : looks) {
-            for (int f : keyFrames) addPlanned(wanted_, look, matrixAt(f), true);
+            // A keyframe's state as drawn holding still, and as drawn by a
+            // page that moves the child from there.
+            for (int f : keyFrames) {
+                addPlanned(wanted_, look, matrixAt(f), true);
+                addPlanned(wanted_, look, matrixAt(f), false);
+            }
             for (int f : moving) addPlanned(wanted_, look, matrixAt(f), false);
         }
     }

@@ -478,6 +478,11 @@ void Renderer::steadiness(const rt::DisplayObject& o, const rt::Matrix& m, doubl
     const double ox = axisScale(m.a, m.b), oy = axisScale(m.c, m.d);
     auto [it, fresh] = scales_.try_emplace(&o);
     ScaleMemo& s = it->second;
+    if (!fresh && (s.owner.expired() || s.owner.lock().get() != &o)) {
+        s = ScaleMemo{};
+        fresh = true;
+    }
+    if (fresh) s.owner = o.weak_from_this();
     if (fresh || s.seen + 1 < frame_) {
         // First seen (or seen again): as it is shown now.
         s.changed = 0;

@@ -147,6 +147,9 @@ class Renderer {
     // How an object was last shown, to tell one holding still: its scale,
     // and its whole turn and opacity.
     struct ScaleMemo {
+        // The object it is of: a new object at a freed one's address is
+        // seen for the first time, not as the old one changed.
+        std::weak_ptr<const rt::Object> owner;
         double sx = 0, sy = 0;
         double a = 0, b = 0, c = 0, d = 0, alpha = -1;
         std::uint64_t changed = 0;      // frame the scale last changed, 0: never

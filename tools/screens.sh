@@ -10,8 +10,10 @@
 # FUMBO_BUILD names another build folder (default: build/release, as
 # scripts/run.sh builds). FUMBO_BIN plays a program already built instead
 # (nothing is set up or built), FUMBO_ARGS gives it more options (e.g.
-# "--packs DIR"), and FUMBO_SCREENS_LANG is the language of the stories,
-# the bonus and the solved pages (default en; the solved pages are played in English, as their scenarios expect).
+# "--packs DIR"), FUMBO_SCREENS_LANG is the language of the logo, the
+# quit dialog, the stories and the bonus (default en; the solved pages are
+# played in English, as their scenarios expect), and FUMBO_SCREENS_LOGS
+# names a folder that keeps each scenario's log.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$here/docs/screens}"
@@ -35,10 +37,12 @@ trap 'rm -rf "$work"' EXIT
 play() {
   local lang="$1" name="$2"
   cat > "$work/$name.scn"
+  local log="$work/$name.log"
+  if [ -n "${FUMBO_SCREENS_LOGS:-}" ]; then mkdir -p "$FUMBO_SCREENS_LOGS"; log="$FUMBO_SCREENS_LOGS/$name.log"; fi
   if ! "$fumbo" --headless --quiet --lang "$lang" --screens "$out" ${extra[@]+"${extra[@]}"} --script "$work/$name.scn" \
-      > "$work/$name.log" 2>&1; then
+      > "$log" 2>&1; then
     echo "screens: $name failed:" >&2
-    cat "$work/$name.log" >&2
+    cat "$log" >&2
     exit 1
   fi
 }

@@ -141,7 +141,12 @@ class ArtworkWalk {
                 addPlanned(wanted_, look, matrixAt(f), true);
                 addPlanned(wanted_, look, matrixAt(f), false);
             }
-            for (int f : moving) addPlanned(wanted_, look, matrixAt(f), false);
+            // A tween's frames as drawn moving, and as the first frame drawn
+            // of a child arriving mid-tween (drawn as it is shown then).
+            for (int f : moving) {
+                addPlanned(wanted_, look, matrixAt(f), false);
+                addPlanned(wanted_, look, matrixAt(f), true);
+            }
         }
     }
 

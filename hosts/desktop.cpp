@@ -169,9 +169,10 @@ struct SdlSession {
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
-#ifdef __linux__
+#if defined(__linux__) && !defined(__ANDROID__)
         // Without an X or Wayland display there is nothing to open (unless
-        // a video driver is asked for by name, such as the console's).
+        // a video driver is asked for by name, such as the console's). A
+        // tablet has its own display and neither variable.
         if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") &&
             !SDL_getenv("SDL_VIDEODRIVER")) {
             error = "neither DISPLAY nor WAYLAND_DISPLAY is set";

@@ -146,7 +146,6 @@ Raster rasterFor(rt::Rect box, const Look& look, int pad) {
     return r;
 }
 
-
 // --- Tiles ---
 
 void Tiles::reset(int w, int h) {

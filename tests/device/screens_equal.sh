@@ -7,8 +7,10 @@
 #   screens_equal.sh FULL_PROGRAM DEVICE_PROGRAM PACK_DIR SCREEN_DIFF
 #
 # Fails when the device program names a picture missing from its pack, when
-# a screenshot is missing, or when more than share_limit % of a screenshot's
-# pixels differ by more than 8 of 255. Differences come from pictures the
+# a screenshot is missing, when more than share_limit % of a screenshot's
+# pixels differ by more than 8 of 255, or when fewer than half of the
+# screenshots are the same to 8 of 255 in every pixel (a pack made for
+# another size blurs every screen a little). Differences come from pictures the
 # pack holds at another scale than shown (objects scaled by code: bursting
 # stars, pulsing buttons), drawn rescaled; a missing or wrong picture (a
 # character, a text in the wrong language) changes several percent.
@@ -45,8 +47,14 @@ for lang in fr ja; do
         share = $0; sub(/.*\(/, "", share); sub(/ %.*/, "", share)
         if (share + 0 > limit) { print "  " $0 " (over " limit " %)"; bad = 1 }
         if (share + 0 > worst) { worst = share + 0; name = $1 }
+        if ($2 == 0) same++
+        all++
       }
-      END { printf "  most different: %s, %.3f %% of its pixels\n", name, worst; exit bad }
+      END {
+        printf "  most different: %s, %.3f %% of its pixels; %d of %d the same\n", name, worst, same, all
+        if (same * 2 < all) { print "  fewer than half the same"; bad = 1 }
+        exit bad
+      }
     ' "$work/report-$lang"; then
     status=1
   fi

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "audio/devices.h"
+#include "bench/bench_process.h"
 #include "render/cache.h"
 #include "render/disk_cache.h"
 #include "render/snapshot.h"
@@ -364,21 +365,9 @@ int main(int argc, char** argv) {
     int cores = 1;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--cores=", 8) == 0) cores = std::max(1, std::atoi(argv[i] + 8));
-    cpu_set_t allowed, pin;
-    CPU_ZERO(&pin);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    int taken = 0;
-    for (int cpu = std::max(0, sched_getcpu()); cpu < CPU_SETSIZE && taken < cores; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &pin);
-            ++taken;
-        }
-    const bool pinned = sched_setaffinity(0, sizeof pin, &pin) == 0;
-
-    const std::string self = "/proc/self/exe";
-    char path[4096] = {};
-    const ssize_t n = readlink(self.c_str(), path, sizeof path - 1);
-    const std::string exe = n > 0 ? std::string(path, std::size_t(n)) : std::string(argv[0]);
+    const int taken = bench::pinToCores(cores);
+    const bool pinned = taken > 0;
+    const std::string exe = bench::selfProgram(argv[0]);
 
     std::vector<Screen> screens;
     {

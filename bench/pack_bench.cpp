@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_process.h"
 #include "render/pictures.h"
 #include "render/snapshot.h"
 #include "render/source_art.h"
@@ -48,12 +49,10 @@ double msSince(Clock::time_point t0) {
 
 bool usePacks(const std::string& folder) {
     if (folder.empty()) return render::haveSources();
-    const auto& files = rt::diskFiles();
-    const auto file = render::packFor(*files, folder, kWidth, kHeight);
     std::string why;
-    auto pack = file ? render::PicturePack::open(files, *file, &why) : nullptr;
+    auto pack = render::openPackFor(rt::diskFiles(), folder, kWidth, kHeight, &why);
     if (!pack) {
-        std::cerr << "pack_bench: no picture pack in " << folder << " " << why << "\n";
+        std::cerr << "pack_bench: " << why << "\n";
         return false;
     }
     render::usePicturePack(std::move(pack));
@@ -166,20 +165,8 @@ int main(int argc, char** argv) {
     if (child) return firstFrame();
 
     // Pinned to cores of its own, as the other benchmarks are.
-    cpu_set_t allowed, pin;
-    CPU_ZERO(&pin);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    int taken = 0;
-    for (int cpu = std::max(0, sched_getcpu()); cpu < CPU_SETSIZE && taken < cores; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &pin);
-            ++taken;
-        }
-    sched_setaffinity(0, sizeof pin, &pin);
-
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    const std::string exe = n > 0 ? std::string(path, std::size_t(n)) : std::string(argv[0]);
+    bench::pinToCores(cores);
+    const std::string exe = bench::selfProgram(argv[0]);
     const double start = startUp(exe, packs);
     std::vector<Turn> turns;
     try {

@@ -149,13 +149,8 @@ bool usePicturePacks(const CommandLine& cmd, const AppConfig& config, const Book
         if (needed) std::cerr << "fumbo: this build draws from picture packs: give --packs DIR\n";
         return !needed;
     }
-    const auto file = render::packFor(*book.files, folder, width, height);
-    if (!file) {
-        std::cerr << "fumbo: no picture pack in " << folder.string() << "\n";
-        return false;
-    }
     std::string why;
-    auto pack = render::PicturePack::open(book.files, *file, &why);
+    auto pack = render::openPackFor(book.files, folder, width, height, &why);
     if (!pack) {
         std::cerr << "fumbo: " << why << "\n";
         return false;
@@ -165,9 +160,11 @@ bool usePicturePacks(const CommandLine& cmd, const AppConfig& config, const Book
     for (const auto& [lang, table] : book.library->texts) languages.push_back(lang);
     const auto missing = render::missingPictures(*book.library, *pack, languages);
     for (const auto& name : missing)
-        std::cerr << "fumbo: picture missing from " << file->string() << ": " << name << "\n";
+        std::cerr << "fumbo: picture missing from " << pack->file().string() << ": " << name
+                  << "\n";
     if (!missing.empty()) {
-        std::cerr << "fumbo: " << missing.size() << " pictures missing from " << file->string()
+        std::cerr << "fumbo: " << missing.size() << " pictures missing from "
+                  << pack->file().string()
                   << "; make the pack again from this artwork (README, \"The device build\")\n";
         return false;
     }

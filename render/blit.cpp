@@ -7,27 +7,10 @@ namespace render {
 
 namespace {
 
-// Premultiplied s over d.
-inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
-    const unsigned a = s >> 24;
-    if (a == 255) return s;
-    if (a == 0) return d;
-    return s + scalePixel(d, 255 - a);
-}
-
 // A texel of src, transparent outside it.
 inline std::uint32_t texel(const Raster& r, int x, int y) {
     if (x < 0 || y < 0 || x >= r.width || y >= r.height) return 0;
     return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)];
-}
-
-// Linear blend of two premultiplied pixels, f of 256 towards q.
-inline std::uint32_t lerp(std::uint32_t p, std::uint32_t q, unsigned f) {
-    const unsigned g = 256 - f;
-    const std::uint32_t rb = (((p & 0xff00ffu) * g + (q & 0xff00ffu) * f) >> 8) & 0xff00ffu;
-    const std::uint32_t ag =
-        ((((p >> 8) & 0xff00ffu) * g + ((q >> 8) & 0xff00ffu) * f)) & 0xff00ff00u;
-    return ag | rb;
 }
 
 // The bilinear sample at (u, v) in pixel coordinates (texel centres at .5).

@@ -367,4 +367,16 @@ std::optional<std::filesystem::path> packFor(const rt::Files& files,
     return above ? above : largest;
 }
 
+std::shared_ptr<const PicturePack> openPackFor(std::shared_ptr<const rt::Files> files,
+                                               const std::filesystem::path& folder, int width,
+                                               int height, std::string* why) {
+    if (!files) files = rt::diskFiles();
+    const auto file = packFor(*files, folder, width, height);
+    if (!file) {
+        if (why) *why = "no picture pack in " + folder.string();
+        return nullptr;
+    }
+    return PicturePack::open(std::move(files), *file, why);
+}
+
 }  // namespace render

@@ -109,6 +109,11 @@ std::vector<std::filesystem::path> packsIn(const rt::Files& files,
 std::optional<std::filesystem::path> packFor(const rt::Files& files,
                                              const std::filesystem::path& folder, int width,
                                              int height);
+// That pack opened; null, with the reason in *why, when there is none or
+// it cannot be read.
+std::shared_ptr<const PicturePack> openPackFor(std::shared_ptr<const rt::Files> files,
+                                               const std::filesystem::path& folder, int width,
+                                               int height, std::string* why = nullptr);
 // The file name of the pack of an output size.
 std::string packName(int width, int height);
 

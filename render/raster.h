@@ -61,6 +61,23 @@ inline std::uint32_t scalePixel(std::uint32_t px, unsigned a) {
     return ag | rb;
 }
 
+// Premultiplied s over d.
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+    const unsigned a = s >> 24;
+    if (a == 255) return s;
+    if (a == 0) return d;
+    return s + scalePixel(d, 255 - a);
+}
+
+// Linear blend of two premultiplied pixels, f of 256 towards q.
+inline std::uint32_t lerp(std::uint32_t p, std::uint32_t q, unsigned f) {
+    const unsigned g = 256 - f;
+    const std::uint32_t rb = (((p & 0xff00ffu) * g + (q & 0xff00ffu) * f) >> 8) & 0xff00ffu;
+    const std::uint32_t ag =
+        ((((p >> 8) & 0xff00ffu) * g + ((q >> 8) & 0xff00ffu) * f)) & 0xff00ff00u;
+    return ag | rb;
+}
+
 // The raster scale for a scale on screen: rounded up to a bucket, so that an
 // object scaled a little differently reuses its image and a slowly growing
 // one is drawn a few times rather than every frame.

@@ -103,23 +103,6 @@ SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// Premultiplied s over d.
-inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
-    const unsigned a = s >> 24;
-    if (a == 255) return s;
-    if (a == 0) return d;
-    return s + scalePixel(d, 255 - a);
-}
-
-// Linear blend of two premultiplied pixels, f of 256 towards q.
-inline std::uint32_t lerp(std::uint32_t p, std::uint32_t q, unsigned f) {
-    const unsigned g = 256 - f;
-    const std::uint32_t rb = (((p & 0xff00ffu) * g + (q & 0xff00ffu) * f) >> 8) & 0xff00ffu;
-    const std::uint32_t ag =
-        ((((p >> 8) & 0xff00ffu) * g + ((q >> 8) & 0xff00ffu) * f)) & 0xff00ff00u;
-    return ag | rb;
-}
-
 SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
     if (a.w <= 0 || a.h <= 0) return b;
     if (b.w <= 0 || b.h <= 0) return a;

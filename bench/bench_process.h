@@ -16,12 +16,17 @@ inline int pinToCores(int cores) {
     cpu_set_t allowed, pin;
     CPU_ZERO(&pin);
     sched_getaffinity(0, sizeof allowed, &allowed);
+    // From the one it runs on, round to the first again: started on the
+    // last core, it still gets as many as asked for.
+    const int first = std::max(0, sched_getcpu());
     int taken = 0;
-    for (int cpu = std::max(0, sched_getcpu()); cpu < CPU_SETSIZE && taken < cores; ++cpu)
+    for (int i = 0; i < CPU_SETSIZE && taken < cores; ++i) {
+        const int cpu = (first + i) % CPU_SETSIZE;
         if (CPU_ISSET(cpu, &allowed)) {
             CPU_SET(cpu, &pin);
             ++taken;
         }
+    }
     return sched_setaffinity(0, sizeof pin, &pin) == 0 ? taken : 0;
 }
 

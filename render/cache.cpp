@@ -18,7 +18,8 @@ bool RasterCache::contains(std::uint64_t key) const {
     return entries_.contains(key);
 }
 
-std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& look) {
+std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& look,
+                                               unsigned threads) {
     {
         std::unique_lock lock(mutex_);
         done_.wait(lock, [&] { return !busy_.contains(key); });
@@ -30,7 +31,7 @@ std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& lo
         busy_.insert(key);
     }
     bool fromDisk = false;
-    Raster r = draw(key, look, fromDisk);
+    Raster r = draw(key, look, fromDisk, threads);
     std::shared_ptr<const Raster> raster;
     {
         std::lock_guard lock(mutex_);
@@ -62,15 +63,15 @@ bool RasterCache::prepare(std::uint64_t key, const Look& look) {
     return true;
 }
 
-Raster RasterCache::draw(std::uint64_t key, const Look& look, bool& fromDisk) {
-    if (!disk_) return rasterise(look);
+Raster RasterCache::draw(std::uint64_t key, const Look& look, bool& fromDisk, unsigned threads) {
+    if (!disk_) return rasterise(look, threads);
     if (auto r = disk_->load(key, look)) {
         std::lock_guard lock(mutex_);
         ++readBack_;
         fromDisk = true;
         return std::move(*r);
     }
-    return rasterise(look);
+    return rasterise(look, threads);
 }
 
 std::size_t RasterCache::readBack() const {

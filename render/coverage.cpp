@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #ifdef __linux__
 #include <sched.h>
@@ -54,6 +55,31 @@ bool Coverage::covers(const SDL_Rect& box) const {
     for (int y = y0; y < y1; ++y) {
         const std::uint8_t* row = covered_.data() + std::size_t(y - area_.y) * std::size_t(area_.w);
         if (x0 < x1 && std::memchr(row + (x0 - area_.x), 0, std::size_t(x1 - x0))) return false;
+    }
+    return true;
+}
+
+bool Coverage::coversWith(const SDL_Rect& box, const std::vector<SDL_Rect>& maybe) const {
+    const int x0 = std::max(area_.x, box.x), x1 = std::min(area_.x + area_.w, box.x + box.w);
+    const int y0 = std::max(area_.y, box.y), y1 = std::min(area_.y + area_.h, box.y + box.h);
+    std::vector<std::pair<int, int>> spans;  // the rectangles' on one row, left to right
+    for (int y = y0; y < y1; ++y) {
+        spans.clear();
+        for (const SDL_Rect& m : maybe)
+            if (y >= m.y && y < m.y + m.h && m.w > 0) spans.emplace_back(m.x, m.x + m.w);
+        std::sort(spans.begin(), spans.end());
+        const std::uint8_t* row = covered_.data() + std::size_t(y - area_.y) * std::size_t(area_.w);
+        // The pixels of the row outside every rectangle must be covered.
+        auto coveredFrom = [&](int from, int to) {
+            return from >= to || !std::memchr(row + (from - area_.x), 0, std::size_t(to - from));
+        };
+        int x = x0;
+        for (const auto& [from, to] : spans) {
+            if (!coveredFrom(x, std::min(from, x1))) return false;
+            x = std::max(x, to);
+            if (x >= x1) break;
+        }
+        if (!coveredFrom(x, x1)) return false;
     }
     return true;
 }

@@ -21,6 +21,9 @@ class Coverage {
     void addOpaque(const Raster& r, int x, int y);
     // Every pixel of box within the area is covered.
     bool covers(const SDL_Rect& box) const;
+    // Every pixel of box within the area is covered, or lies in one of the
+    // rectangles (where pictures not drawn yet may cover it).
+    bool coversWith(const SDL_Rect& box, const std::vector<SDL_Rect>& maybe) const;
 
   private:
     SDL_Rect area_{};

@@ -203,25 +203,32 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look) {
 }
 
 void DiskCache::write(const fs::path& file, std::uint64_t key, const Raster& r) {
-    std::string out;
-    out.append(kMagic, 4);
-    put(out, kFormat);
-    put(out, key);
-    put(out, std::int32_t(r.width));
-    put(out, std::int32_t(r.height));
-    put(out, r.originX);
-    put(out, r.originY);
-    put(out, r.scaleX);
-    put(out, r.scaleY);
+    std::string header;
+    header.append(kMagic, 4);
+    put(header, kFormat);
+    put(header, key);
+    put(header, std::int32_t(r.width));
+    put(header, std::int32_t(r.height));
+    put(header, r.originX);
+    put(header, r.originY);
+    put(header, r.scaleX);
+    put(header, r.scaleY);
     const rt::Matrix m = r.turned.value_or(rt::Matrix{});
-    put(out, std::uint8_t(r.turned ? 1 : 0));
-    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) put(out, v);
-    std::string packed(ZSTD_compressBound(r.bytes()), '\0');
+    put(header, std::uint8_t(r.turned ? 1 : 0));
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) put(header, v);
+    // One buffer for every file, grown and never shrunk or cleared: a fresh
+    // one a picture faulted in megabytes of new pages on this thread, and
+    // handing them back stalled the threads drawing the page beside it.
+    const std::size_t start = header.size() + sizeof(std::uint64_t);
+    const std::size_t need = start + ZSTD_compressBound(r.bytes());
+    if (out_.size() < need) out_.resize(need);
     const std::size_t n =
-        ZSTD_compress(packed.data(), packed.size(), r.pixels.data(), r.bytes(), kLevel);
+        ZSTD_compress(out_.data() + start, need - start, r.pixels.data(), r.bytes(), kLevel);
     if (ZSTD_isError(n)) return;
-    put(out, std::uint64_t(n));
-    out.append(packed.data(), n);
+    std::memcpy(out_.data(), header.data(), header.size());
+    const std::uint64_t packed = n;
+    std::memcpy(out_.data() + header.size(), &packed, sizeof packed);
+    const std::size_t size = start + n;
     // Written aside, then renamed: a reader never sees half a file.
     std::uint64_t serial;
     {
@@ -233,7 +240,7 @@ void DiskCache::write(const fs::path& file, std::uint64_t key, const Raster& r) 
                 std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
     {
         std::ofstream f(temp, std::ios::binary);
-        f.write(out.data(), std::streamsize(out.size()));
+        f.write(out_.data(), std::streamsize(size));
         if (!f) {
             std::error_code ec;
             fs::remove(temp, ec);
@@ -247,7 +254,7 @@ void DiskCache::write(const fs::path& file, std::uint64_t key, const Raster& r) 
         return;
     }
     std::lock_guard lock(mutex_);
-    bytes_ += out.size();
+    bytes_ += size;
     if (bytes_ > budget_) trimLocked();
 }
 

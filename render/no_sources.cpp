@@ -8,7 +8,7 @@ bool haveSources() {
     return false;
 }
 
-Raster drawFromSource(const Look&) {
+Raster drawFromSource(const Look&, unsigned) {
     return {};
 }
 

@@ -42,7 +42,7 @@ void watchPictures(PictureWatcher watcher) {
     pictures().watcher = std::move(watcher);
 }
 
-Raster drawPicture(const Look& look) {
+Raster drawPicture(const Look& look, unsigned threads) {
     std::shared_ptr<const PicturePack> pack;
     PictureWatcher watcher;
     {
@@ -54,7 +54,7 @@ Raster drawPicture(const Look& look) {
         if (auto r = pack->find(look)) return std::move(*r);
     }
     if (haveSources()) {
-        Raster r = drawFromSource(look);
+        Raster r = drawFromSource(look, threads);
         if (watcher) watcher(look, r);
         return r;
     }

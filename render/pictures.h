@@ -25,8 +25,9 @@ namespace render {
 void usePicturePack(std::shared_ptr<const PicturePack> pack);
 std::shared_ptr<const PicturePack> picturePack();
 
-// The picture of a drawing or text look, unturned, at its scale.
-Raster drawPicture(const Look& look);
+// The picture of a drawing or text look, unturned, at its scale; drawn
+// from its source on up to `threads` threads where the pack lacks it.
+Raster drawPicture(const Look& look, unsigned threads = 1);
 
 // Called, on the drawing thread, with every drawing and text look drawn
 // from its source and what it drew (the pack tool keeps what the book

@@ -403,7 +403,7 @@ LeafPlan planLeaf(std::uint64_t content, const rt::Matrix& m, const rt::ColorTra
 
 // --- drawing ---
 
-Raster rasterise(const Look& look) {
+Raster rasterise(const Look& look, unsigned threads) {
     Raster r;
     switch (look.kind) {
         case Look::Kind::Drawing:
@@ -416,9 +416,9 @@ Raster rasterise(const Look& look) {
                 plain.turn.reset();
                 plain.scaleX = std::hypot(look.turn->a, look.turn->b);
                 plain.scaleY = std::hypot(look.turn->c, look.turn->d);
-                r = turned(drawPicture(plain), look);
+                r = turned(drawPicture(plain, threads), look);
             } else {
-                r = drawPicture(look);
+                r = drawPicture(look, threads);
             }
             break;
         case Look::Kind::Shape:

@@ -179,8 +179,9 @@ Look lookOfLeaf(const rt::DisplayObject& o);
 // pixels of margin.
 Raster rasterFor(rt::Rect box, const Look& look, int pad);
 
-// Draws a look. An unreadable drawing or bitmap gives an empty raster.
-Raster rasterise(const Look& look);
+// Draws a look, a large drawing on up to `threads` threads. An unreadable
+// drawing or bitmap gives an empty raster.
+Raster rasterise(const Look& look, unsigned threads = 1);
 
 // Applies a colour transform to premultiplied pixels in place.
 void applyColor(Raster& r, const rt::ColorTransform& ct);

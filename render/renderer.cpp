@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "render/blit.h"
+#include "render/parallel.h"
 #include "runtime/player.h"
 
 namespace render {
@@ -576,23 +577,27 @@ void Renderer::rasteriseMissing() {
     std::size_t quadsAbove = soft_.size();
     std::unordered_set<std::uint64_t> drawn;
     std::vector<std::size_t> batch;
+    std::vector<SDL_Rect> batchBoxes;
     auto covers = [&](const rt::Matrix& texToOut, double alpha, const Raster& r) {
         if (!isExact(texToOut) || std::lround(std::clamp(alpha, 0.0, 1.0) * 255) < 255) return;
         coverage_.addOpaque(r, int(std::lround(texToOut.tx)), int(std::lround(texToOut.ty)));
     };
     auto drawBatch = [&] {
-        const unsigned threads = unsigned(
-            std::min<std::size_t>({batch.size(), std::size_t(usableCores()), kRasterThreads}));
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t i = next++; i < batch.size(); i = next++)
-                cache_->get(missing_[batch[i]].first, missing_[batch[i]].second);
+        if (batch.empty()) return;
+        const unsigned cores = std::min(usableCores(), kRasterThreads);
+        const unsigned threads = unsigned(std::min<std::size_t>(batch.size(), cores));
+        // The largest first, with every core: a large drawing is cut into
+        // layers, started at once, that take the cores the small ones leave.
+        std::vector<std::size_t> order = batch;
+        auto pixels = [&](std::size_t i) {
+            return std::int64_t(missingAt_[i].box.w) * std::int64_t(missingAt_[i].box.h);
         };
-        {
-            std::vector<std::jthread> helpers;
-            for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work);
-            work();
-        }
+        if (missingAt_.size() == missing_.size())
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return pixels(a) > pixels(b); });
+        parallelFor(order.size(), threads, [&](std::size_t i) {
+            cache_->get(missing_[order[i]].first, missing_[order[i]].second, cores);
+        });
         if (judge)
             for (std::size_t i : batch)
                 if (auto r = cache_->find(missing_[i].first))
@@ -625,10 +630,12 @@ void Renderer::rasteriseMissing() {
                 return true;
             };
             if (hides()) continue;
-            const bool under = std::any_of(batch.begin(), batch.end(), [&](std::size_t j) {
-                return intersects(missingAt_[j].box, at.box);
-            });
-            if (under) {
+            // Drawn with the batch, unless where the batch may draw could
+            // hide it: then the batch goes first, and it is judged again.
+            batchBoxes.clear();
+            for (std::size_t j : batch)
+                if (intersects(missingAt_[j].box, at.box)) batchBoxes.push_back(missingAt_[j].box);
+            if (!batchBoxes.empty() && coverage_.coversWith(at.box, batchBoxes)) {
                 drawBatch();
                 if (hides()) continue;
             }

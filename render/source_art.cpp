@@ -12,7 +12,11 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string_view>
 
+#include "render/parallel.h"
+#include "render/svg_layers.h"
 #include "runtime/files.h"
 
 namespace render {
@@ -60,7 +64,83 @@ void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
                           (rgb & 0xff) / 255.0, alpha);
 }
 
-Raster drawDrawing(const Look& look) {
+// Draws an SVG document onto r, in r's object coordinates.
+void renderSvg(std::string_view svgBytes, Raster& r, const rt::DrawingAsset& a) {
+    GError* error = nullptr;
+    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8*>(svgBytes.data()), gsize(svgBytes.size()), &error));
+    if (!svg) {
+        std::cerr << "fumbo: cannot read drawing " << a.path << ": "
+                  << (error ? error->message : "unknown error") << "\n";
+        if (error) g_error_free(error);
+        return;
+    }
+    Surface s = surfaceOf(r);
+    Context cr = contextFor(r, s.get());
+    const RsvgRectangle viewport{0, 0, a.width, a.height};
+    if (!rsvg_handle_render_document(svg.get(), cr.get(), &viewport, &error)) {
+        std::cerr << "fumbo: cannot draw " << a.path << ": "
+                  << (error ? error->message : "unknown error") << "\n";
+        if (error) g_error_free(error);
+    }
+    cairo_surface_flush(s.get());
+}
+
+// Below this many pixels a drawing is drawn whole: cutting it would cost
+// more in extra surfaces and blends than the threads gain.
+constexpr std::size_t kLayeredPixels = 256 * 1024;
+// Layers a thread: more layers than threads even out their unequal costs.
+constexpr unsigned kLayersPerThread = 2;
+
+// A layer of a drawing: its pixels where its ink lies, at (x, y) of the
+// drawing's raster.
+struct Layer {
+    std::vector<std::uint32_t> pixels;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Draws an SVG document (one layer of the drawing r is made for) into a
+// layer of its own the size of its ink.
+Layer renderLayer(std::string_view svgBytes, const Raster& r, const rt::DrawingAsset& a) {
+    GError* error = nullptr;
+    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8*>(svgBytes.data()), gsize(svgBytes.size()), &error));
+    if (!svg) {
+        if (error) g_error_free(error);
+        return {};
+    }
+    const RsvgRectangle viewport{0, 0, a.width, a.height};
+    RsvgRectangle ink{}, logical{};
+    const rt::Matrix m = r.toPixels();
+    Layer l;
+    if (m.b == 0 && m.c == 0 &&
+        rsvg_handle_get_geometry_for_layer(svg.get(), nullptr, &viewport, &ink, &logical,
+                                           nullptr)) {
+        // Its ink in the raster's pixels, a pixel of margin for the edges'
+        // anti-aliasing.
+        const int x0 = std::max(0, int(std::floor(m.a * ink.x + m.tx)) - 1);
+        const int y0 = std::max(0, int(std::floor(m.d * ink.y + m.ty)) - 1);
+        const int x1 = std::min(r.width, int(std::ceil(m.a * (ink.x + ink.width) + m.tx)) + 1);
+        const int y1 = std::min(r.height, int(std::ceil(m.d * (ink.y + ink.height) + m.ty)) + 1);
+        l = {{}, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    } else {
+        l = {{}, 0, 0, r.width, r.height};
+    }
+    if (l.width == 0 || l.height == 0) return {};
+    l.pixels.assign(std::size_t(l.width) * std::size_t(l.height), 0);
+    Surface s(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(l.pixels.data()),
+                                                  CAIRO_FORMAT_ARGB32, l.width, l.height,
+                                                  l.width * 4));
+    Context cr(cairo_create(s.get()));
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx - l.x, m.ty - l.y};
+    cairo_set_matrix(cr.get(), &cm);
+    if (!rsvg_handle_render_document(svg.get(), cr.get(), &viewport, &error) && error)
+        g_error_free(error);
+    cairo_surface_flush(s.get());
+    return l;
+}
+
+Raster drawDrawing(const Look& look, unsigned threads) {
     const rt::DrawingAsset& a = *look.drawing;
     if (a.width <= 0 || a.height <= 0) return {};
     // Through the files the drawing came from: a package needs no real folder.
@@ -71,25 +151,35 @@ Raster drawDrawing(const Look& look) {
         std::cerr << "fumbo: cannot read drawing " << a.path << ": " << why << "\n";
         return {};
     }
-    GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(rsvg_handle_new_from_data(
-        reinterpret_cast<const guint8*>(bytes->data()), gsize(bytes->size()), &error));
-    if (!svg) {
-        std::cerr << "fumbo: cannot read drawing " << a.path << ": "
-                  << (error ? error->message : "unknown error") << "\n";
-        if (error) g_error_free(error);
-        return {};
-    }
     Raster r = rasterFor({0, 0, a.width, a.height}, look, 0);
-    Surface s = surfaceOf(r);
-    Context cr = contextFor(r, s.get());
-    const RsvgRectangle viewport{0, 0, a.width, a.height};
-    if (!rsvg_handle_render_document(svg.get(), cr.get(), &viewport, &error)) {
-        std::cerr << "fumbo: cannot draw " << a.path << ": "
-                  << (error ? error->message : "unknown error") << "\n";
-        if (error) g_error_free(error);
+    std::vector<std::string> layers;
+    if (threads > 1 && std::size_t(r.width) * std::size_t(r.height) >= kLayeredPixels)
+        layers = svgLayers(*bytes, int(threads * kLayersPerThread));
+    if (layers.empty()) {
+        renderSvg(*bytes, r, a);
+        return r;
     }
-    cairo_surface_flush(s.get());
+    // The first layer straight into the raster, the others each where its
+    // ink lies, then painted over it in order.
+    std::vector<Layer> above(layers.size() - 1);
+    parallelFor(layers.size(), threads, [&](std::size_t i) {
+        if (i == 0)
+            renderSvg(layers[0], r, a);
+        else
+            above[i - 1] = renderLayer(layers[i], r, a);
+    });
+    constexpr int kRowsABand = 64;
+    const int bands = (r.height + kRowsABand - 1) / kRowsABand;
+    parallelFor(std::size_t(bands), threads, [&](std::size_t band) {
+        const int from = int(band) * kRowsABand, to = std::min(r.height, from + kRowsABand);
+        for (const Layer& l : above)
+            for (int y = std::max(from, l.y); y < std::min(to, l.y + l.height); ++y) {
+                const std::uint32_t* src = l.pixels.data() + std::size_t(y - l.y) * l.width;
+                std::uint32_t* dst = r.pixels.data() + std::size_t(y) * r.width + l.x;
+                for (int x = 0; x < l.width; ++x)
+                    if (src[x]) dst[x] = over(src[x], dst[x]);
+            }
+    });
     return r;
 }
 
@@ -172,10 +262,10 @@ Raster drawText(const Look& look) {
 
 }  // namespace
 
-Raster drawFromSource(const Look& look) {
+Raster drawFromSource(const Look& look, unsigned threads) {
     switch (look.kind) {
         case Look::Kind::Drawing:
-            return look.drawing ? drawDrawing(look) : Raster{};
+            return look.drawing ? drawDrawing(look, threads) : Raster{};
         case Look::Kind::Text:
             return drawText(look);
         default:

@@ -20,6 +20,7 @@
 #include "render/renderer.h"
 #include "render/snapshot.h"
 #include "render/source_art.h"
+#include "render/svg_layers.h"
 #include "render/warmup.h"
 #include "runtime/player.h"
 
@@ -629,6 +630,20 @@ TEST(RenderTest, CoverageIsWhereAPictureIsFullyOpaque) {
         {{60, 140, 30, 30}, true},    // the part below the output counts as clipped away
     };
     for (const auto& k : cases) EXPECT_EQ(c.covers(k.box), k.covered) << k.box.x << "," << k.box.y;
+    // With rectangles where pictures not drawn yet may cover the rest.
+    const struct {
+        SDL_Rect box;
+        std::vector<SDL_Rect> maybe;
+        bool covered;
+    } withRects[] = {
+        {{0, 60, 20, 20}, {{0, 50, 10, 40}}, true},                          // the strip left of it
+        {{0, 60, 20, 20}, {{0, 50, 9, 40}}, false},                          // a column short
+        {{79, 129, 3, 3}, {{80, 130, 1, 1}}, true},                          // the hole
+        {{100, 100, 40, 20}, {{110, 90, 20, 40}, {130, 0, 10, 150}}, true},  // two beside it
+        {{100, 100, 40, 20}, {{112, 90, 28, 40}}, false},  // a gap between it and them
+    };
+    for (const auto& k : withRects)
+        EXPECT_EQ(c.coversWith(k.box, k.maybe), k.covered) << k.box.x << "," << k.box.y;
 }
 
 TEST(RenderTest, DrawingsAreHitOnlyWherePainted) {
@@ -848,6 +863,81 @@ TEST(RenderTest, DiskCacheReadsBackWhatWasDrawnAndNothingStale) {
     restart();
     EXPECT_TRUE(near(scene.draw().pixel(120, 120), 0x0000ff));
     EXPECT_EQ(scene.cache->readBack(), 0u);
+}
+
+// A large drawing is cut into layers drawn on several threads only where
+// painting the layers over one another draws what the whole drawing does.
+TEST(RenderTest, DrawingsAreCutIntoLayersOnlyWhereTheyPaintTheSame) {
+    const std::string defs =
+        "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#f00\"/>"
+        "<stop offset=\"1\" stop-color=\"#00f\"/></linearGradient></defs>";
+    auto doc = [](const std::string& body) {
+        return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+               "width=\"100\" height=\"100\">" +
+               body + "</svg>";
+    };
+    const std::string shapes =
+        "<rect width=\"60\" height=\"60\" fill=\"url(#g)\"/>"
+        "<!-- a comment --><circle cx=\"50\" cy=\"50\" r=\"30\"/>"
+        "<g fill=\"#0f0\"><path d=\"M0 0L9 9\"/></g>";
+    const struct {
+        const char* what;
+        std::string svg;
+        std::size_t layers;
+    } cases[] = {
+        {"elements of the root", doc(defs + shapes), 3},
+        {"inside the group wrapping them all", doc(defs + "<g stroke=\"#000\">" + shapes + "</g>"),
+         3},
+        {"a group's opacity applies to the whole", doc("<g opacity=\"0.5\">" + shapes + "</g>"), 0},
+        {"a style may select by position", doc("<style>rect{fill:red}</style>" + shapes), 0},
+        {"use refers to painted elements", doc(shapes + "<use href=\"#c\"/>"), 0},
+        {"a painted element referred to by id",
+         doc("<rect id=\"r\" width=\"9\" height=\"9\"/><rect width=\"9\" height=\"9\" "
+             "clip-path=\"url(#r)\"/>"),
+         0},
+        {"one painted element", doc(defs + "<rect width=\"9\" height=\"9\"/>"), 0},
+        {"markup that does not nest", doc(defs + "<g><rect/>" + shapes), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto layers = render::svgLayers(c.svg, 8);
+        EXPECT_EQ(layers.size(), c.layers);
+        // Each keeps what they all refer to, and paints its own run.
+        int circles = 0;
+        for (const std::string& l : layers) {
+            EXPECT_NE(l.find(defs), std::string::npos);
+            circles += l.find("<circle") != std::string::npos;
+        }
+        if (!layers.empty()) {
+            EXPECT_EQ(circles, 1);
+        }
+    }
+    // Painted over one another, the layers give the drawing: overlapping
+    // translucent strokes and gradients, drawn whole and on four threads.
+    Drawings files;
+    std::string body = defs + "<g stroke=\"#3a2a1a\" stroke-width=\"6\" stroke-opacity=\"0.4\">";
+    for (int i = 0; i < 24; ++i)
+        body += "<circle cx=\"" + std::to_string(40 + i * 25) + "\" cy=\"" +
+                std::to_string(200 + (i % 5) * 60) + "\" r=\"" + std::to_string(60 + i % 7 * 10) +
+                "\" fill=\"" + (i % 3 ? "url(#g)" : "#8c4") + "\" fill-opacity=\"0.7\"/>";
+    body += "</g>";
+    render::Look look;
+    look.kind = render::Look::Kind::Drawing;
+    look.drawing = files.svg("hills.svg", 700, 600, body);
+    const render::Raster whole = render::rasterise(look, 1);
+    const render::Raster layered = render::rasterise(look, 4);
+    ASSERT_EQ(whole.pixels.size(), layered.pixels.size());
+    ASSERT_GE(whole.pixels.size(), std::size_t(256 * 1024));  // large enough to be cut
+    int worst = 0;
+    std::size_t inked = 0;
+    for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
+        if (whole.pixels[i]) ++inked;
+        for (int shift : {0, 8, 16, 24})
+            worst = std::max(worst, std::abs(int((whole.pixels[i] >> shift) & 0xff) -
+                                             int((layered.pixels[i] >> shift) & 0xff)));
+    }
+    EXPECT_GT(inked, whole.pixels.size() / 2);
+    EXPECT_LE(worst, 2);  // the blends' rounding, no more
 }
 
 TEST(RenderTest, DiskCacheKeepsWithinItsBudget) {

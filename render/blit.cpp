@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/blend_row.h"
+
 namespace render {
 
 namespace {
@@ -44,10 +46,10 @@ void paintRaster(Raster& dst, const Raster& src, const rt::Matrix& srcToDst, dou
             const std::uint32_t* in =
                 &src.pixels[std::size_t(y - int(iy)) * std::size_t(src.width)];
             std::uint32_t* row = &dst.pixels[std::size_t(y) * std::size_t(dst.width)];
-            for (int x = x0; x < x1; ++x) {
-                const std::uint32_t s = in[x - int(ix)];
-                row[x] = over(a == 255 ? s : scalePixel(s, a), row[x]);
-            }
+            if (a == 255)
+                overRow(row + x0, in + (x0 - int(ix)), x1 - x0);
+            else
+                overRowFaded(row + x0, in + (x0 - int(ix)), x1 - x0, a);
         }
         return;
     }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "render/blend_row.h"
 #include "render/blit.h"
 #include "render/parallel.h"
 #include "runtime/player.h"
@@ -1202,12 +1203,10 @@ void Renderer::blit(const SoftQuad& q, const SDL_Rect& clip) {
                 if (kind == Tiles::Opaque && a8 == 255) {
                     std::memcpy(dst + x, src + tx, std::size_t(end - x) * 4);
                 } else if (kind != Tiles::Empty) {
-                    if (a8 == 255) {
-                        for (int i = x; i < end; ++i) dst[i] = over(src[i - q.x], dst[i]);
-                    } else {
-                        for (int i = x; i < end; ++i)
-                            dst[i] = over(scalePixel(src[i - q.x], a8), dst[i]);
-                    }
+                    if (a8 == 255)
+                        overRow(dst + x, src + tx, end - x);
+                    else
+                        overRowFaded(dst + x, src + tx, end - x, a8);
                 }
                 x = end;
             }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 
+#include "render/blend_row.h"
 #include "render/parallel.h"
 #include "render/svg_layers.h"
 #include "runtime/files.h"
@@ -176,8 +177,7 @@ Raster drawDrawing(const Look& look, unsigned threads) {
             for (int y = std::max(from, l.y); y < std::min(to, l.y + l.height); ++y) {
                 const std::uint32_t* src = l.pixels.data() + std::size_t(y - l.y) * l.width;
                 std::uint32_t* dst = r.pixels.data() + std::size_t(y) * r.width + l.x;
-                for (int x = 0; x < l.width; ++x)
-                    if (src[x]) dst[x] = over(src[x], dst[x]);
+                overRow(dst, src, l.width);
             }
     });
     return r;

@@ -12,8 +12,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "render/blend_row.h"
 #include "render/coverage.h"
 #include "render/disk_cache.h"
 #include "render/raster.h"
@@ -938,6 +941,36 @@ TEST(RenderTest, DrawingsAreCutIntoLayersOnlyWhereTheyPaintTheSame) {
     }
     EXPECT_GT(inked, whole.pixels.size() / 2);
     EXPECT_LE(worst, 2);  // the blends' rounding, no more
+}
+
+// Rows painted four pixels at a time give, to the bit, what over() gives
+// pixel by pixel: opaque, clear and translucent pixels, rows of every
+// length (the last pixels one by one), faded by every opacity.
+TEST(RenderTest, RowsBlendAsEachPixelDoes) {
+    std::mt19937 random(7);
+    long wrong = 0, tried = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const int n = int(random() % 23);
+        std::vector<std::uint32_t> src(std::size_t(n) + 1), dst(std::size_t(n) + 1);
+        for (int i = 0; i <= n; ++i) {
+            src[i] = random();
+            dst[i] = random();
+            if (random() % 3 == 0) src[i] &= 0x00ffffffu;  // clear
+            if (random() % 3 == 0) src[i] |= 0xff000000u;  // opaque
+        }
+        const unsigned alpha = random() % 256;
+        auto plain = dst, faded = dst, expectPlain = dst, expectFaded = dst;
+        render::overRow(plain.data(), src.data(), n);
+        render::overRowFaded(faded.data(), src.data(), n, alpha);
+        for (int i = 0; i < n; ++i) {
+            expectPlain[i] = render::over(src[i], dst[i]);
+            expectFaded[i] = render::over(render::scalePixel(src[i], alpha), dst[i]);
+        }
+        for (int i = 0; i <= n; ++i, ++tried)  // the pixel past the row untouched
+            wrong += (plain[i] != expectPlain[i]) + (faded[i] != expectFaded[i]);
+    }
+    EXPECT_GT(tried, 40000);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(RenderTest, DiskCacheKeepsWithinItsBudget) {

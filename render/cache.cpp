@@ -19,7 +19,7 @@ bool RasterCache::contains(std::uint64_t key) const {
 }
 
 std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& look,
-                                               unsigned threads) {
+                                               JobGroup* jobs) {
     {
         std::unique_lock lock(mutex_);
         done_.wait(lock, [&] { return !busy_.contains(key); });
@@ -31,7 +31,7 @@ std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& lo
         busy_.insert(key);
     }
     bool fromDisk = false;
-    Raster r = draw(key, look, fromDisk, threads);
+    Raster r = draw(key, look, fromDisk, jobs);
     std::shared_ptr<const Raster> raster;
     {
         std::lock_guard lock(mutex_);
@@ -63,15 +63,15 @@ bool RasterCache::prepare(std::uint64_t key, const Look& look) {
     return true;
 }
 
-Raster RasterCache::draw(std::uint64_t key, const Look& look, bool& fromDisk, unsigned threads) {
-    if (!disk_) return rasterise(look, threads);
+Raster RasterCache::draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs) {
+    if (!disk_) return rasterise(look, jobs);
     if (auto r = disk_->load(key, look)) {
         std::lock_guard lock(mutex_);
         ++readBack_;
         fromDisk = true;
         return std::move(*r);
     }
-    return rasterise(look, threads);
+    return rasterise(look, jobs);
 }
 
 std::size_t RasterCache::readBack() const {

@@ -24,8 +24,9 @@ class RasterCache {
     // The raster of a key if it is drawn.
     std::shared_ptr<const Raster> find(std::uint64_t key);
     // The raster of a key, drawn now when missing (waiting for a worker that
-    // is drawing the same key), on up to `threads` threads.
-    std::shared_ptr<const Raster> get(std::uint64_t key, const Look& look, unsigned threads = 1);
+    // is drawing the same key), a large drawing on the group's threads.
+    std::shared_ptr<const Raster> get(std::uint64_t key, const Look& look,
+                                      JobGroup* jobs = nullptr);
     // For workers: draws a look unless it is drawn or being drawn; true when
     // this call drew it. The key is then listed by takePrepared().
     bool prepare(std::uint64_t key, const Look& look);
@@ -63,7 +64,7 @@ class RasterCache {
     };
     std::shared_ptr<const Raster> insertLocked(std::uint64_t key, Raster r);
     // From disk, else drawn now (and stored).
-    Raster draw(std::uint64_t key, const Look& look, bool& fromDisk, unsigned threads = 1);
+    Raster draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs = nullptr);
     void evictLocked();
 
     mutable std::mutex mutex_;

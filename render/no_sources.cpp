@@ -8,7 +8,7 @@ bool haveSources() {
     return false;
 }
 
-Raster drawFromSource(const Look&, unsigned) {
+Raster drawFromSource(const Look&, JobGroup*) {
     return {};
 }
 

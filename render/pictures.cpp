@@ -42,7 +42,7 @@ void watchPictures(PictureWatcher watcher) {
     pictures().watcher = std::move(watcher);
 }
 
-Raster drawPicture(const Look& look, unsigned threads) {
+Raster drawPicture(const Look& look, JobGroup* jobs) {
     std::shared_ptr<const PicturePack> pack;
     PictureWatcher watcher;
     {
@@ -54,7 +54,7 @@ Raster drawPicture(const Look& look, unsigned threads) {
         if (auto r = pack->find(look)) return std::move(*r);
     }
     if (haveSources()) {
-        Raster r = drawFromSource(look, threads);
+        Raster r = drawFromSource(look, jobs);
         if (watcher) watcher(look, r);
         return r;
     }

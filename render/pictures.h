@@ -26,8 +26,8 @@ void usePicturePack(std::shared_ptr<const PicturePack> pack);
 std::shared_ptr<const PicturePack> picturePack();
 
 // The picture of a drawing or text look, unturned, at its scale; drawn
-// from its source on up to `threads` threads where the pack lacks it.
-Raster drawPicture(const Look& look, unsigned threads = 1);
+// from its source (on the group's threads) where the pack lacks it.
+Raster drawPicture(const Look& look, JobGroup* jobs = nullptr);
 
 // Called, on the drawing thread, with every drawing and text look drawn
 // from its source and what it drew (the pack tool keeps what the book

@@ -403,7 +403,7 @@ LeafPlan planLeaf(std::uint64_t content, const rt::Matrix& m, const rt::ColorTra
 
 // --- drawing ---
 
-Raster rasterise(const Look& look, unsigned threads) {
+Raster rasterise(const Look& look, JobGroup* jobs) {
     Raster r;
     switch (look.kind) {
         case Look::Kind::Drawing:
@@ -416,9 +416,9 @@ Raster rasterise(const Look& look, unsigned threads) {
                 plain.turn.reset();
                 plain.scaleX = std::hypot(look.turn->a, look.turn->b);
                 plain.scaleY = std::hypot(look.turn->c, look.turn->d);
-                r = turned(drawPicture(plain, threads), look);
+                r = turned(drawPicture(plain, jobs), look);
             } else {
-                r = drawPicture(look, threads);
+                r = drawPicture(look, jobs);
             }
             break;
         case Look::Kind::Shape:

@@ -13,6 +13,8 @@
 
 namespace render {
 
+class JobGroup;  // render/parallel.h
+
 // Which parts of an image are empty, fully opaque or neither, by square
 // tiles: a renderer copies the opaque parts, blends only the rest and skips
 // what is empty (blending is what a software renderer spends its time on).
@@ -179,9 +181,9 @@ Look lookOfLeaf(const rt::DisplayObject& o);
 // pixels of margin.
 Raster rasterFor(rt::Rect box, const Look& look, int pad);
 
-// Draws a look, a large drawing on up to `threads` threads. An unreadable
-// drawing or bitmap gives an empty raster.
-Raster rasterise(const Look& look, unsigned threads = 1);
+// Draws a look, a large drawing on the group's threads where there is one.
+// An unreadable drawing or bitmap gives an empty raster.
+Raster rasterise(const Look& look, JobGroup* jobs = nullptr);
 
 // Applies a colour transform to premultiplied pixels in place.
 void applyColor(Raster& r, const rt::ColorTransform& ct);

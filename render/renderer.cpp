@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "render/blend_row.h"
@@ -583,12 +584,15 @@ void Renderer::rasteriseMissing() {
         if (!isExact(texToOut) || std::lround(std::clamp(alpha, 0.0, 1.0) * 255) < 255) return;
         coverage_.addOpaque(r, int(std::lround(texToOut.tx)), int(std::lround(texToOut.ty)));
     };
+    // Threads for every batch of this frame, made only where there are cores.
+    const unsigned cores = std::min(usableCores(), kRasterThreads);
+    std::optional<JobGroup> jobs;
+    if (cores > 1 && missing_.size() > 1) jobs.emplace(cores);
+    JobGroup* group = jobs ? &*jobs : nullptr;
     auto drawBatch = [&] {
         if (batch.empty()) return;
-        const unsigned cores = std::min(usableCores(), kRasterThreads);
-        const unsigned threads = unsigned(std::min<std::size_t>(batch.size(), cores));
-        // The largest first, with every core: a large drawing is cut into
-        // layers, started at once, that take the cores the small ones leave.
+        // The largest first: a large drawing is cut into layers, which the
+        // threads take before the small drawings still waiting.
         std::vector<std::size_t> order = batch;
         auto pixels = [&](std::size_t i) {
             return std::int64_t(missingAt_[i].box.w) * std::int64_t(missingAt_[i].box.h);
@@ -596,8 +600,8 @@ void Renderer::rasteriseMissing() {
         if (missingAt_.size() == missing_.size())
             std::stable_sort(order.begin(), order.end(),
                              [&](std::size_t a, std::size_t b) { return pixels(a) > pixels(b); });
-        parallelFor(order.size(), threads, [&](std::size_t i) {
-            cache_->get(missing_[order[i]].first, missing_[order[i]].second, cores);
+        runJobs(group, order.size(), [&](std::size_t i) {
+            cache_->get(missing_[order[i]].first, missing_[order[i]].second, group);
         });
         if (judge)
             for (std::size_t i : batch)

@@ -141,7 +141,7 @@ Layer renderLayer(std::string_view svgBytes, const Raster& r, const rt::DrawingA
     return l;
 }
 
-Raster drawDrawing(const Look& look, unsigned threads) {
+Raster drawDrawing(const Look& look, JobGroup* jobs) {
     const rt::DrawingAsset& a = *look.drawing;
     if (a.width <= 0 || a.height <= 0) return {};
     // Through the files the drawing came from: a package needs no real folder.
@@ -154,6 +154,7 @@ Raster drawDrawing(const Look& look, unsigned threads) {
     }
     Raster r = rasterFor({0, 0, a.width, a.height}, look, 0);
     std::vector<std::string> layers;
+    const unsigned threads = jobs ? jobs->threads() : 1;
     if (threads > 1 && std::size_t(r.width) * std::size_t(r.height) >= kLayeredPixels)
         layers = svgLayers(*bytes, int(threads * kLayersPerThread));
     if (layers.empty()) {
@@ -163,7 +164,7 @@ Raster drawDrawing(const Look& look, unsigned threads) {
     // The first layer straight into the raster, the others each where its
     // ink lies, then painted over it in order.
     std::vector<Layer> above(layers.size() - 1);
-    parallelFor(layers.size(), threads, [&](std::size_t i) {
+    runJobs(jobs, layers.size(), [&](std::size_t i) {
         if (i == 0)
             renderSvg(layers[0], r, a);
         else
@@ -171,7 +172,7 @@ Raster drawDrawing(const Look& look, unsigned threads) {
     });
     constexpr int kRowsABand = 64;
     const int bands = (r.height + kRowsABand - 1) / kRowsABand;
-    parallelFor(std::size_t(bands), threads, [&](std::size_t band) {
+    runJobs(jobs, std::size_t(bands), [&](std::size_t band) {
         const int from = int(band) * kRowsABand, to = std::min(r.height, from + kRowsABand);
         for (const Layer& l : above)
             for (int y = std::max(from, l.y); y < std::min(to, l.y + l.height); ++y) {
@@ -262,10 +263,10 @@ Raster drawText(const Look& look) {
 
 }  // namespace
 
-Raster drawFromSource(const Look& look, unsigned threads) {
+Raster drawFromSource(const Look& look, JobGroup* jobs) {
     switch (look.kind) {
         case Look::Kind::Drawing:
-            return look.drawing ? drawDrawing(look, threads) : Raster{};
+            return look.drawing ? drawDrawing(look, jobs) : Raster{};
         case Look::Kind::Text:
             return drawText(look);
         default:

@@ -7,18 +7,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "render/blend_row.h"
 #include "render/coverage.h"
 #include "render/disk_cache.h"
+#include "render/parallel.h"
 #include "render/raster.h"
 #include "render/renderer.h"
 #include "render/snapshot.h"
@@ -927,8 +931,9 @@ TEST(RenderTest, DrawingsAreCutIntoLayersOnlyWhereTheyPaintTheSame) {
     render::Look look;
     look.kind = render::Look::Kind::Drawing;
     look.drawing = files.svg("hills.svg", 700, 600, body);
-    const render::Raster whole = render::rasterise(look, 1);
-    const render::Raster layered = render::rasterise(look, 4);
+    render::JobGroup four(4);
+    const render::Raster whole = render::rasterise(look);
+    const render::Raster layered = render::rasterise(look, &four);
     ASSERT_EQ(whole.pixels.size(), layered.pixels.size());
     ASSERT_GE(whole.pixels.size(), std::size_t(256 * 1024));  // large enough to be cut
     int worst = 0;
@@ -941,6 +946,26 @@ TEST(RenderTest, DrawingsAreCutIntoLayersOnlyWhereTheyPaintTheSame) {
     }
     EXPECT_GT(inked, whole.pixels.size() / 2);
     EXPECT_LE(worst, 2);  // the blends' rounding, no more
+}
+
+// Jobs handed out from within jobs (the layers of the drawings of a page)
+// all run, once each, on the group's threads; the first a job throws
+// reaches the caller once the others are done.
+TEST(RenderTest, JobGroupsRunNestedJobsOnceEach) {
+    render::JobGroup group(3);
+    std::vector<std::atomic<int>> runs(8 * 16);
+    group.run(8, [&](std::size_t outer) {
+        group.run(16, [&](std::size_t inner) { ++runs[outer * 16 + inner]; });
+    });
+    EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto& n) { return n == 1; }));
+    std::atomic<int> done{0};
+    EXPECT_THROW(group.run(10,
+                           [&](std::size_t i) {
+                               if (i == 3) throw std::runtime_error("no pixels");
+                               ++done;
+                           }),
+                 std::runtime_error);
+    EXPECT_EQ(done, 9);
 }
 
 // Rows painted four pixels at a time give, to the bit, what over() gives

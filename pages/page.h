@@ -92,8 +92,15 @@ class Page : public rt::MovieClip {
     void pickUp(rt::DisplayObject& obj, const rt::Event& e, int index = -1, double scale = 1,
                 void (*sound)() = nullptr);
     // Free drag let go: the drag of that touch point ends, "drop" is traced
-    // and the scale returns to 1.
+    // and the scale returns to 1; an object let go partly off the stage or
+    // mostly under a paging button is slid back within reach (keepInReach).
     void letGo(rt::DisplayObject& obj, const rt::Event& e, bool traceDrop = true);
+    // Slides an object whose box lies partly off the stage back onto it
+    // whole, and one lying mostly under a paging button to just above it:
+    // a small finger finds it again, and a tap on it turns no page.
+    void keepInReach(rt::DisplayObject& obj);
+    // The paging buttons, which lie over every page (the main timeline's).
+    static constexpr std::array<const char*, 2> kPagingButtons{"nextBtn", "prevBtn"};
     // The overlap test of two clips' bounding boxes on the stage.
     static bool overlaps(const rt::DisplayObject& a, const rt::DisplayObject& b) {
         return a.hitTestObject(b);

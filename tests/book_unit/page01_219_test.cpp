@@ -146,3 +146,55 @@ TEST_F(SortingToys, TheRewardLeavesTheRoomWithinReach) {
 }
 
 }  // namespace
+
+namespace {
+
+// A toy let go under a paging button or mostly off the stage comes back
+// within reach, whole: a tap on it then finds the toy and turns no page. A
+// toy let go in the open stays where it was let go.
+TEST_F(SortingToys, AToyLetGoOutOfReachComesBack) {
+    const rt::Rect next = object("nextBtn").getBounds(nullptr);
+    const rt::Rect prev = object("prevBtn").getBounds(nullptr);
+    const rt::Rect stage{0, 0, 1280, 800};
+    const struct {
+        const char* where;
+        rt::Point to;  // where the finger lets go
+        bool moves;
+    } drops[] = {
+        {"on the next button", next.centre(), true},
+        {"on the previous button", prev.centre(), true},
+        {"past the right edge", {1275, 300}, true},
+        {"past the bottom edge", {640, 798}, true},
+        {"in the open", {640, 400}, false},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.where);
+        rt::DisplayObject& t = object("voitureBleu");
+        const int id = ++touch;
+        const rt::Point from = t.getBounds(nullptr).centre();
+        player->touchBegin(id, from);
+        player->touchMove(id, d.to);
+        player->runFrames(1);
+        const rt::Rect held = t.getBounds(nullptr);
+        player->touchEnd(id, d.to);
+        player->runFrames(1);
+        const rt::Rect box = t.getBounds(nullptr);
+        // Let go at its own size: where the finger left its middle.
+        const rt::Point dropped = held.centre();
+        if (!d.moves) {
+            EXPECT_NEAR(box.centre().x, dropped.x, 1);
+            EXPECT_NEAR(box.centre().y, dropped.y, 1);
+            continue;
+        }
+        EXPECT_GE(box.left(), stage.left() - 0.5);
+        EXPECT_LE(box.right(), stage.right() + 0.5);
+        EXPECT_GE(box.top(), stage.top() - 0.5);
+        EXPECT_LE(box.bottom(), stage.bottom() + 0.5);
+        EXPECT_FALSE(box.intersects(next) && box.centre().y > next.top());
+        EXPECT_FALSE(box.intersects(prev) && box.centre().y > prev.top());
+        EXPECT_EQ(player->hitTest(box.centre()), &t);
+        EXPECT_EQ(book_test::pageIn<page01_219>(*player, "histoire002Clip"), page);
+    }
+}
+
+}  // namespace

@@ -35,8 +35,6 @@ constexpr std::uint64_t kSteadyFrames = 3;
 constexpr std::uint64_t kResizeSettleFrames = 60;
 // Most damaged rectangles composed apart; more are united into one.
 constexpr std::size_t kMaxDamageRects = 8;
-// Most threads rasterising a page's missing looks together.
-constexpr unsigned kRasterThreads = 4;
 
 double axisScale(double a, double b) {
     return std::sqrt(a * a + b * b);
@@ -564,17 +562,19 @@ Renderer::Tex* Renderer::textureFor(const LeafLook& l, const rt::DisplayObject& 
 }
 
 void Renderer::rasteriseMissing() {
-    // From the top down, in batches drawn on several threads: a drawing
-    // wholly under opaque pixels of what lies above it (drawn already, or
-    // in an earlier batch) is left for later, as it shows nothing in this
-    // frame. A batch is drawn before a look that it may cover is judged.
-    // Only pixels where a drawing is missing are followed.
+    // On one thread, from the top down: a drawing wholly under opaque
+    // pixels of what lies above it (drawn already, or in an earlier batch)
+    // is left for later, as it shows nothing in this frame; a batch is
+    // drawn before a look that it may cover is judged. Only pixels where a
+    // drawing is missing are followed. On more, one batch of everything.
     SDL_Rect area{0, 0, 0, 0};
     if (target_ && missingAt_.size() == missing_.size())
         for (std::size_t i = 0; i < missing_.size(); ++i)
             if (missing_[i].second.kind == Look::Kind::Drawing)
                 area = unite(area, missingAt_[i].box);
-    const bool judge = area.w > 0 && area.h > 0;
+    // On one thread, drawing what shows first is worth the judging; with
+    // more, drawing everything at once costs less than the waits.
+    const bool judge = rasterThreads_ == 1 && area.w > 0 && area.h > 0;
     if (judge) coverage_.reset(area);
     std::size_t quadsAbove = soft_.size();
     std::unordered_set<std::uint64_t> drawn;
@@ -585,9 +585,10 @@ void Renderer::rasteriseMissing() {
         coverage_.addOpaque(r, int(std::lround(texToOut.tx)), int(std::lround(texToOut.ty)));
     };
     // Threads for every batch of this frame, made only where there are cores.
-    const unsigned cores = std::min(usableCores(), kRasterThreads);
     std::optional<JobGroup> jobs;
-    if (cores > 1 && missing_.size() > 1) jobs.emplace(cores);
+    if (rasterThreads_ > 1 &&
+        (missing_.size() > 1 || missing_.front().second.kind == Look::Kind::Drawing))
+        jobs.emplace(rasterThreads_);
     JobGroup* group = jobs ? &*jobs : nullptr;
     auto drawBatch = [&] {
         if (batch.empty()) return;

@@ -24,6 +24,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -69,6 +70,13 @@ class Renderer {
     // Software: the rectangles the last compose drew.
     const std::vector<SDL_Rect>& damage() const { return damage_; }
     bool software() const { return target_ != nullptr; }
+
+    // How many threads draw the looks a frame lacks (a page shown first):
+    // by default the cores the process may run on, at most 4. On one they
+    // are drawn from the top down and those wholly under opaque pixels left
+    // for later (takeHidden); on more, all at once, the largest first,
+    // which costs less time than waiting to see what hides what.
+    void setRasterThreads(unsigned threads) { rasterThreads_ = std::max(1u, threads); }
 
     // Uploads textures for rasters the warm-up drew, for about budgetMs
     // (at least one); returns how many.
@@ -297,6 +305,9 @@ class Renderer {
     Coverage coverage_;
     // Looks left undrawn under opaque pixels: in this frame; listed for
     // takeHidden(), with the frame that first left them; taken by it.
+    // Most threads drawing a frame's missing looks.
+    static constexpr unsigned kRasterThreads = 4;
+    unsigned rasterThreads_ = std::min(usableCores(), kRasterThreads);
     std::unordered_set<std::uint64_t> hiddenNow_;
     struct Hidden {
         std::uint64_t key;

@@ -96,8 +96,10 @@ class Scene {
     render::Snapshot& draw(int w = 0, int h = 0) {
         const int ow = w ? w : player->stage().stageWidth();
         const int oh = h ? h : player->stage().stageHeight();
-        if (!snap || snap->width() != ow || snap->height() != oh)
+        if (!snap || snap->width() != ow || snap->height() != oh) {
             snap = std::make_unique<render::Snapshot>(ow, oh, cache);
+            if (rasterThreads) snap->renderer().setRasterThreads(rasterThreads);
+        }
         EXPECT_TRUE(snap->ok());
         snap->draw(player->stage());
         return *snap;
@@ -105,6 +107,7 @@ class Scene {
 
     std::shared_ptr<const rt::Library> library;
     std::unique_ptr<rt::Player> player;
+    unsigned rasterThreads = 0;  // threads drawing what a frame lacks (0: the renderer's choice)
     std::shared_ptr<render::RasterCache> cache;
     std::unique_ptr<render::Snapshot> snap;
 };
@@ -571,6 +574,7 @@ TEST(RenderTest, PicturesHiddenUnderOpaqueOnesWaitTillAfterTheFirstFrame) {
     for (bool taken : {true, false}) {
         SCOPED_TRACE(taken ? "handed to the caller" : "left to the renderer");
         Scene scene(320, 200, kWhite);
+        scene.rasterThreads = 1;                      // with more, all are drawn at once
         scene.add<rt::Drawing>(scene.root(), night);  // shows right of the day
         auto hidden = scene.add<rt::Drawing>(scene.root(), moon);
         hidden->setPosition({40, 40});
@@ -610,6 +614,18 @@ TEST(RenderTest, PicturesHiddenUnderOpaqueOnesWaitTillAfterTheFirstFrame) {
         EXPECT_EQ(renderer.stats().rasterised, 0);
         EXPECT_TRUE(near(out.pixel(65, 65), 0xffff88));
     }
+    // On several threads the hidden moon is drawn with the rest, for the
+    // same first frame.
+    Scene scene(320, 200, kWhite);
+    scene.rasterThreads = 4;
+    scene.add<rt::Drawing>(scene.root(), night);
+    scene.add<rt::Drawing>(scene.root(), moon)->setPosition({40, 40});
+    scene.add<rt::Drawing>(scene.root(), day);
+    auto& out = scene.draw();
+    EXPECT_EQ(scene.snap->renderer().stats().rasterised, 3);
+    EXPECT_TRUE(scene.snap->renderer().takeHidden().empty());
+    EXPECT_TRUE(near(out.pixel(65, 65), 0x88ccff));
+    EXPECT_TRUE(near(out.pixel(300, 100), 0x112233));
 }
 
 // Opaque pixels cover their own place on the output and no other: a pixel

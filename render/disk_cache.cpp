@@ -221,13 +221,16 @@ void DiskCache::write(const fs::path& file, std::uint64_t key, const Raster& r) 
     // handing them back stalled the threads drawing the page beside it.
     const std::size_t start = header.size() + sizeof(std::uint64_t);
     const std::size_t need = start + ZSTD_compressBound(r.bytes());
-    if (out_.size() < need) out_.resize(need);
+    if (outSize_ < need) {
+        out_ = std::make_unique_for_overwrite<char[]>(need);
+        outSize_ = need;
+    }
     const std::size_t n =
-        ZSTD_compress(out_.data() + start, need - start, r.pixels.data(), r.bytes(), kLevel);
+        ZSTD_compress(out_.get() + start, need - start, r.pixels.data(), r.bytes(), kLevel);
     if (ZSTD_isError(n)) return;
-    std::memcpy(out_.data(), header.data(), header.size());
+    std::memcpy(out_.get(), header.data(), header.size());
     const std::uint64_t packed = n;
-    std::memcpy(out_.data() + header.size(), &packed, sizeof packed);
+    std::memcpy(out_.get() + header.size(), &packed, sizeof packed);
     const std::size_t size = start + n;
     // Written aside, then renamed: a reader never sees half a file.
     std::uint64_t serial;
@@ -240,7 +243,7 @@ void DiskCache::write(const fs::path& file, std::uint64_t key, const Raster& r) 
                 std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
     {
         std::ofstream f(temp, std::ios::binary);
-        f.write(out_.data(), std::streamsize(size));
+        f.write(out_.get(), std::streamsize(size));
         if (!f) {
             std::error_code ec;
             fs::remove(temp, ec);

@@ -77,7 +77,10 @@ class DiskCache {
     // Queued past this, the writer no longer waits for idle cores.
     static constexpr std::size_t kMaxQueuedBytes = std::size_t(32) << 20;
     bool writing_ = false;
-    std::vector<char> out_;  // the writer's file being made (its thread only)
+    // The writer's file being made (its thread only): never cleared, so that
+    // only the pages a file fills are ever touched.
+    std::unique_ptr<char[]> out_;
+    std::size_t outSize_ = 0;
     std::condition_variable_any wake_;
     std::condition_variable_any written_all_;
     std::jthread writer_;  // last, so that it starts after the rest is made

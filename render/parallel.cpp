@@ -11,10 +11,7 @@ struct JobGroup::Batch {
     std::exception_ptr error;  // the first a task threw
 };
 
-JobGroup::JobGroup(unsigned threads) : threads_(std::max(1u, threads)) {
-    for (unsigned i = 1; i < threads_; ++i)
-        helpers_.emplace_back([this](std::stop_token stop) { work(stop); });
-}
+JobGroup::JobGroup(unsigned threads) : threads_(std::max(1u, threads)) {}
 
 JobGroup::~JobGroup() {
     for (auto& h : helpers_) h.request_stop();
@@ -45,6 +42,10 @@ void JobGroup::run(std::size_t n, const std::function<void(std::size_t)>& job) {
     if (n == 0) return;
     Batch batch{&job, n, nullptr};
     std::unique_lock lock(mutex_);
+    // The helpers, once a first batch can use them.
+    if (helpers_.empty())
+        for (unsigned i = 1; i < threads_; ++i)
+            helpers_.emplace_back([this](std::stop_token stop) { work(stop); });
     // At the front, in order: a job's own jobs before those queued earlier.
     for (std::size_t i = n; i-- > 0;) queue_.push_front({&batch, i});
     wake_.notify_all();

@@ -18,7 +18,8 @@ namespace render {
 // and a job waiting on others never leaves a core idle.
 class JobGroup {
   public:
-    // threads: how many run jobs at once, the caller of run() among them.
+    // threads: how many run jobs at once, the caller of run() among them;
+    // the others start with the first run() of several jobs.
     explicit JobGroup(unsigned threads);
     ~JobGroup();
     JobGroup(const JobGroup&) = delete;

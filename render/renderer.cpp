@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <thread>
 
 #include "render/blend_row.h"
@@ -584,12 +583,9 @@ void Renderer::rasteriseMissing() {
         if (!isExact(texToOut) || std::lround(std::clamp(alpha, 0.0, 1.0) * 255) < 255) return;
         coverage_.addOpaque(r, int(std::lround(texToOut.tx)), int(std::lround(texToOut.ty)));
     };
-    // Threads for every batch of this frame, made only where there are cores.
-    std::optional<JobGroup> jobs;
-    if (rasterThreads_ > 1 &&
-        (missing_.size() > 1 || missing_.front().second.kind == Look::Kind::Drawing))
-        jobs.emplace(rasterThreads_);
-    JobGroup* group = jobs ? &*jobs : nullptr;
+    // Threads for every batch of this frame (started only if it has
+    // several jobs at once).
+    JobGroup group(rasterThreads_);
     auto drawBatch = [&] {
         if (batch.empty()) return;
         // The largest first: a large drawing is cut into layers, which the
@@ -601,8 +597,8 @@ void Renderer::rasteriseMissing() {
         if (missingAt_.size() == missing_.size())
             std::stable_sort(order.begin(), order.end(),
                              [&](std::size_t a, std::size_t b) { return pixels(a) > pixels(b); });
-        runJobs(group, order.size(), [&](std::size_t i) {
-            cache_->get(missing_[order[i]].first, missing_[order[i]].second, group);
+        runJobs(&group, order.size(), [&](std::size_t i) {
+            cache_->get(missing_[order[i]].first, missing_[order[i]].second, &group);
         });
         if (judge)
             for (std::size_t i : batch)

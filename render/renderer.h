@@ -303,11 +303,11 @@ class Renderer {
     };
     std::vector<MissingAt> missingAt_;
     Coverage coverage_;
-    // Looks left undrawn under opaque pixels: in this frame; listed for
-    // takeHidden(), with the frame that first left them; taken by it.
     // Most threads drawing a frame's missing looks.
     static constexpr unsigned kRasterThreads = 4;
     unsigned rasterThreads_ = std::min(usableCores(), kRasterThreads);
+    // Looks left undrawn under opaque pixels: in this frame; listed for
+    // takeHidden(), with the frame that first left them; taken by it.
     std::unordered_set<std::uint64_t> hiddenNow_;
     struct Hidden {
         std::uint64_t key;

@@ -65,26 +65,45 @@ void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
                           (rgb & 0xff) / 255.0, alpha);
 }
 
-// Draws an SVG document onto r, in r's object coordinates.
-void renderSvg(std::string_view svgBytes, Raster& r, const rt::DrawingAsset& a) {
+using Svg = std::unique_ptr<RsvgHandle, GObjectDeleter>;
+
+// An SVG document read, or null (said on standard error).
+Svg readSvg(std::string_view svgBytes, const rt::DrawingAsset& a) {
     GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(rsvg_handle_new_from_data(
-        reinterpret_cast<const guint8*>(svgBytes.data()), gsize(svgBytes.size()), &error));
+    Svg svg(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgBytes.data()),
+                                      gsize(svgBytes.size()), &error));
     if (!svg) {
         std::cerr << "fumbo: cannot read drawing " << a.path << ": "
                   << (error ? error->message : "unknown error") << "\n";
         if (error) g_error_free(error);
-        return;
     }
-    Surface s = surfaceOf(r);
-    Context cr = contextFor(r, s.get());
+    return svg;
+}
+
+// Draws a document into width x height pixels (premultiplied ARGB, width a
+// row) through toPixels, from the drawing's units to those pixels.
+void drawSvg(RsvgHandle* svg, std::uint32_t* pixels, int width, int height,
+             const rt::Matrix& toPixels, const rt::DrawingAsset& a) {
+    Surface s(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                  CAIRO_FORMAT_ARGB32, width, height, width * 4));
+    Context cr(cairo_create(s.get()));
+    const cairo_matrix_t cm{toPixels.a, toPixels.b,  toPixels.c,
+                            toPixels.d, toPixels.tx, toPixels.ty};
+    cairo_set_matrix(cr.get(), &cm);
+    GError* error = nullptr;
     const RsvgRectangle viewport{0, 0, a.width, a.height};
-    if (!rsvg_handle_render_document(svg.get(), cr.get(), &viewport, &error)) {
+    if (!rsvg_handle_render_document(svg, cr.get(), &viewport, &error)) {
         std::cerr << "fumbo: cannot draw " << a.path << ": "
                   << (error ? error->message : "unknown error") << "\n";
         if (error) g_error_free(error);
     }
     cairo_surface_flush(s.get());
+}
+
+// Draws an SVG document onto r, in r's object coordinates.
+void renderSvg(std::string_view svgBytes, Raster& r, const rt::DrawingAsset& a) {
+    if (Svg svg = readSvg(svgBytes, a))
+        drawSvg(svg.get(), r.pixels.data(), r.width, r.height, r.toPixels(), a);
 }
 
 // Below this many pixels a drawing is drawn whole: cutting it would cost
@@ -103,17 +122,12 @@ struct Layer {
 // Draws an SVG document (one layer of the drawing r is made for) into a
 // layer of its own the size of its ink.
 Layer renderLayer(std::string_view svgBytes, const Raster& r, const rt::DrawingAsset& a) {
-    GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, GObjectDeleter> svg(rsvg_handle_new_from_data(
-        reinterpret_cast<const guint8*>(svgBytes.data()), gsize(svgBytes.size()), &error));
-    if (!svg) {
-        if (error) g_error_free(error);
-        return {};
-    }
+    Svg svg = readSvg(svgBytes, a);
+    if (!svg) return {};
     const RsvgRectangle viewport{0, 0, a.width, a.height};
     RsvgRectangle ink{}, logical{};
     const rt::Matrix m = r.toPixels();
-    Layer l;
+    Layer l{{}, 0, 0, r.width, r.height};
     if (m.b == 0 && m.c == 0 &&
         rsvg_handle_get_geometry_for_layer(svg.get(), nullptr, &viewport, &ink, &logical,
                                            nullptr)) {
@@ -124,20 +138,13 @@ Layer renderLayer(std::string_view svgBytes, const Raster& r, const rt::DrawingA
         const int x1 = std::min(r.width, int(std::ceil(m.a * (ink.x + ink.width) + m.tx)) + 1);
         const int y1 = std::min(r.height, int(std::ceil(m.d * (ink.y + ink.height) + m.ty)) + 1);
         l = {{}, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    } else {
-        l = {{}, 0, 0, r.width, r.height};
     }
     if (l.width == 0 || l.height == 0) return {};
     l.pixels.assign(std::size_t(l.width) * std::size_t(l.height), 0);
-    Surface s(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(l.pixels.data()),
-                                                  CAIRO_FORMAT_ARGB32, l.width, l.height,
-                                                  l.width * 4));
-    Context cr(cairo_create(s.get()));
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx - l.x, m.ty - l.y};
-    cairo_set_matrix(cr.get(), &cm);
-    if (!rsvg_handle_render_document(svg.get(), cr.get(), &viewport, &error) && error)
-        g_error_free(error);
-    cairo_surface_flush(s.get());
+    rt::Matrix toLayer = m;
+    toLayer.tx -= l.x;
+    toLayer.ty -= l.y;
+    drawSvg(svg.get(), l.pixels.data(), l.width, l.height, toLayer, a);
     return l;
 }
 

@@ -41,7 +41,10 @@ std::string shown(const json& j) {
 
 std::string languageList() {
     std::string out;
-    for (std::string_view l : kLanguages) out += (out.empty() ? "" : " ") + std::string(l);
+    for (std::string_view l : kLanguages) {
+        if (!out.empty()) out += ' ';
+        out += l;
+    }
     return out;
 }
 

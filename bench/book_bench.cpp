@@ -38,6 +38,7 @@
 #include "render/cache.h"
 #include "render/disk_cache.h"
 #include "render/snapshot.h"
+#include "render/warmup.h"
 #include "runtime/player.h"
 #include "shell/book.h"
 #include "tools/monkey/book_session.h"
@@ -140,7 +141,11 @@ std::vector<Screen> screensOf(const monkey::BookMap& map) {
 struct Figures {
     std::optional<double> cold, secondRun, warm, steady, steadyP99;
     std::optional<double> coldNext;  // the frame after the first turn (what it left to draw)
-    render::Renderer::Stats stats;   // of the last steady frame
+    // The first turn once the warm-up has drawn ahead from the screen
+    // before, as in the window; and how many looks the turn still drew.
+    std::optional<double> ahead;
+    int aheadMissed = 0;
+    render::Renderer::Stats stats;  // of the last steady frame
 };
 
 // Resident memory of the process, in MB.
@@ -180,6 +185,44 @@ double coldTurns(const std::vector<Screen>& screens, std::map<std::string, Figur
     }
     if (disk) disk->flush();
     return residentMb();
+}
+
+// The first turn to every screen, in a fresh process state with an empty
+// disk cache, as the window has it: on the screen before, the warm-up
+// draws what it foresees (the screens next to it, what that screen left
+// undrawn) and is given the time to finish, as a child's look at the page
+// gives it; then the turn.
+void aheadTurns(const std::vector<Screen>& screens, std::map<std::string, Figures>& out,
+                std::shared_ptr<render::DiskCache> disk) {
+    Bench b(benchOptions(), std::move(disk));
+    render::Warmer warmer(b.cache);
+    auto settle = [&] {
+        warmer.warmAround(b.book.player(), kWidth, kHeight);
+        std::vector<render::Warmer::Job> hidden;
+        for (auto& [key, look] : b.snap.renderer().takeHidden())
+            hidden.push_back({key, std::move(look)});
+        warmer.submit(std::move(hidden));
+        warmer.waitIdle();
+    };
+    b.book.waitForMenu();
+    b.draw();
+    settle();
+    for (const Screen& s : screens) {
+        b.book.returnToMenu();
+        b.draw();
+        settle();
+        s.before(b);
+        for (int i = 0; i < 2; ++i) {
+            b.book.frames(1);
+            b.draw();
+            settle();
+        }
+        const auto t0 = Clock::now();
+        s.turn(b);
+        b.draw();
+        out[s.name].ahead = msSince(t0);
+        out[s.name].aheadMissed = b.snap.renderer().stats().rasterised;
+    }
 }
 
 void warmTurn(benchmark::State& state, const Screen& s, Figures& out) {
@@ -384,6 +427,7 @@ int main(int argc, char** argv) {
         auto disk = std::make_shared<render::DiskCache>(diskDir);
         rssFirst = coldTurns(screens, figures, disk, false);
         rssSecond = coldTurns(screens, figures, disk, true);
+        aheadTurns(screens, figures, std::make_shared<render::DiskCache>(diskDir + "_ahead"));
         diskBytes = disk->bytes();
     } catch (const std::exception& e) {
         std::cerr << "book_bench: " << e.what() << "\n";
@@ -428,18 +472,20 @@ int main(int argc, char** argv) {
         pinned ? (std::to_string(taken) + (taken == 1 ? " core" : " cores")).c_str() : "unpinned",
         kBudgetMs);
     std::printf(
-        "| screen | page turn, first time | the frame after it | first time, second run (disk "
-        "cache) | page turn, looks drawn ahead | steady frame (median) | steady frame (p99) | "
-        "objects / quads / scaled or turned / pixels composed, last steady frame |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+        "| screen | page turn, first time | the frame after it | first time, warm-up ahead "
+        "(looks it missed) | first time, second run (disk cache) | page turn, looks drawn "
+        "ahead | steady frame (median) | steady frame (p99) | objects / quads / scaled or "
+        "turned / pixels composed, last steady frame |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     std::string worst;
     double worstCost = -1;
     for (const Screen& s : screens) {
         const Figures& f = figures[s.name];
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %d / %d / %d / %ld |\n", s.name.c_str(),
-                    cell(f.cold, kBudgetMs).c_str(), cell(f.coldNext, kBudgetMs).c_str(),
-                    cell(f.secondRun, kTurnTargetMs).c_str(), cell(f.warm, kTurnTargetMs).c_str(),
-                    cell(f.steady, kFrameTargetMs).c_str(),
+        std::printf("| %s | %s | %s | %s (%d) | %s | %s | %s | %s | %d / %d / %d / %ld |\n",
+                    s.name.c_str(), cell(f.cold, kBudgetMs).c_str(),
+                    cell(f.coldNext, kBudgetMs).c_str(), cell(f.ahead, kBudgetMs).c_str(),
+                    f.aheadMissed, cell(f.secondRun, kTurnTargetMs).c_str(),
+                    cell(f.warm, kTurnTargetMs).c_str(), cell(f.steady, kFrameTargetMs).c_str(),
                     cell(f.steadyP99, kFrameTargetMs).c_str(), f.stats.objects, f.stats.quads,
                     f.stats.scaled, f.stats.composed);
         const double cost = f.cold.value_or(0);
@@ -448,8 +494,8 @@ int main(int argc, char** argv) {
             worst = s.name;
         }
     }
-    std::printf("| target | %.1f (the frame budget) | %.1f | %.0f | %.0f | %.1f | | |\n", kBudgetMs,
-                kBudgetMs, kTurnTargetMs, kTurnTargetMs, kFrameTargetMs);
+    std::printf("| target | %.1f (the frame budget) | %.1f | %.1f | %.0f | %.0f | %.1f | | |\n",
+                kBudgetMs, kBudgetMs, kBudgetMs, kTurnTargetMs, kTurnTargetMs, kFrameTargetMs);
     std::printf(
         "\nstart-up, process start to the logo's first drawn frame (median of 15): %s (target "
         "%.0f)\n",
@@ -461,6 +507,7 @@ int main(int argc, char** argv) {
         rssFirst, rssSecond, render::RasterCache::kDefaultBudget >> 20, diskBytes >> 10);
     std::error_code ec;
     std::filesystem::remove_all(diskDir, ec);
+    std::filesystem::remove_all(diskDir + "_ahead", ec);
     if (!rubs.empty()) {
         std::printf(
             "\n| rubbing page, one more circle a frame | steady frame after 10 circles | after "

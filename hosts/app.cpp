@@ -39,6 +39,8 @@ std::string usage() {
            "                            has a default; the full build draws from the sources)\n"
            "  --check-pack              name every picture the pack lacks, and exit\n"
            "  --quiet                   no trace lines on standard error\n"
+           "  --slow-frames MS          in the window, name on standard error every frame\n"
+           "                            whose tick, drawing and presenting took MS ms or more\n"
            "  --probe-url URL           the store promotion's connectivity probe address\n"
            "  --store-server URL        the maker's web server (scheme and host)\n"
            "  --help                    this text\n"
@@ -108,6 +110,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
                 return fail(a + " needs an http:// or https:// address");
             (a == "--probe-url" ? cmd.probeUrl : cmd.storeServer) = v;
+        } else if (a == "--slow-frames") {
+            char* end = nullptr;
+            const double ms = value(v) ? std::strtod(v.c_str(), &end) : -1;
+            if (v.empty() || *end || !(ms >= 0)) return fail("--slow-frames needs a number of ms");
+            cmd.slowFrames = ms;
         } else if (a == "--quiet") {
             cmd.quiet = true;
         } else if (a == "--help" || a == "-h") {

@@ -30,6 +30,9 @@ struct CommandLine {
     // user's preference folder, headless nowhere; "off": nowhere.
     std::filesystem::path rasterCache;
     bool quiet = false;
+    // In the window, every frame whose work (the book's tick, drawing and
+    // presenting) takes this many ms or more is named on standard error.
+    std::optional<double> slowFrames;
     bool help = false;
     bool checkPack = false;
     // The folder of picture packs to draw from; empty: the build's default

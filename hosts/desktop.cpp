@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -233,6 +234,27 @@ std::shared_ptr<render::DiskCache> diskCacheFor(const CommandLine& cmd) {
     return disk;
 }
 
+// When one turn of the window's loop did its work, in ms of the wall clock,
+// and the work of the turns before it that drew nothing.
+struct LoopTimes {
+    double earlier = 0;
+    double start = 0, ticked = 0, drawStart = 0, drawn = 0, presented = 0, end = 0;
+};
+
+// Names on standard error a frame whose work took atLeastMs or more.
+void reportSlowFrame(double atLeastMs, long frame, const LoopTimes& t,
+                     const render::Renderer::Stats& st) {
+    const double took = t.end - t.start + t.earlier;
+    if (took < atLeastMs) return;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "fumbo: frame %ld took %.1f ms (before it %.1f, events and tick %.1f, drawing "
+                  "%.1f, presenting %.1f; %d looks drawn, %ld pixels composed)\n",
+                  frame, took, t.earlier, t.ticked - t.start, t.drawn - t.drawStart,
+                  t.presented - t.drawn, st.rasterised, st.composed);
+    std::cerr << line;
+}
+
 }  // namespace
 
 bool softwareRasteriser(const std::string& glRenderer) {
@@ -427,7 +449,12 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
 #endif
     double nextAccelerometer = 0;
     bool running = true;
+    // What the loop does until it waits: events (a tap's handlers set a
+    // page up), the book's tick, drawing and presenting; the work of turns
+    // that drew nothing is counted with the next frame drawn.
+    double undrawnWork = 0;
     while (running && !player.exited()) {
+        const double workStart = wall();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (!input.handle(e)) running = false;
@@ -457,6 +484,7 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
         }
         const long before = player.frameCount();
         player.advanceTo(target);
+        const double ticked = wall();  // events and tick done
         const bool newFrame = player.frameCount() != before;
         const bool redraw = input.needsRedraw();
         if (input.asleep()) {
@@ -486,18 +514,28 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
             // the page turned to next is ready on the GPU.
             renderer->uploadPrepared(kUploadBudgetMs);
             // A frame that shows what the last one showed is not presented.
-            if (surface && renderer->draw(player.stage())) {
+            const double drawStart = wall();
+            const bool changed = (surface || sdlRenderer) && renderer->draw(player.stage());
+            const double drawn = wall();
+            if (changed && surface) {
                 const auto& rects = renderer->damage();
                 SDL_UpdateWindowSurfaceRects(window.get(), rects.data(), int(rects.size()));
-            } else if (sdlRenderer && renderer->draw(player.stage())) {
+            } else if (changed) {
                 SDL_RenderPresent(sdlRenderer.get());
             }
+            const double presented = wall();
             // Pictures the frame left undrawn under others: drawn ahead by
             // the warm-up before they show.
             std::vector<render::Warmer::Job> hidden;
             for (auto& [key, look] : renderer->takeHidden())
                 hidden.push_back({key, std::move(look)});
             warmer.submit(std::move(hidden));
+            if (cmd.slowFrames)
+                reportSlowFrame(
+                    *cmd.slowFrames, player.frameCount(),
+                    {undrawnWork, workStart, ticked, drawStart, drawn, presented, wall()},
+                    renderer->stats());
+            undrawnWork = 0;
         } else {
 #ifdef __GLIBC__
             // Drawing done (the page's pictures and those the warm-up drew
@@ -513,6 +551,7 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
             }
 #endif
             const double next = player.frameTime(player.frameCount() + 1) + lag;
+            undrawnWork += wall() - workStart;
             const int waitMs = std::clamp(int(std::floor(next - wall())), 0, int(frameMs));
             if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
         }

@@ -9,12 +9,6 @@ namespace render {
 
 namespace {
 
-// A texel of src, transparent outside it.
-inline std::uint32_t texel(const Raster& r, int x, int y) {
-    if (x < 0 || y < 0 || x >= r.width || y >= r.height) return 0;
-    return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)];
-}
-
 // The bilinear sample at (u, v) in pixel coordinates (texel centres at .5).
 inline std::uint32_t bilinear(const Raster& r, double u, double v) {
     const double fx = u - 0.5, fy = v - 0.5;
@@ -22,8 +16,8 @@ inline std::uint32_t bilinear(const Raster& r, double u, double v) {
     if (x0f < -1 || y0f < -1 || x0f >= r.width || y0f >= r.height) return 0;
     const int x0 = int(x0f), y0 = int(y0f);
     const unsigned wx = unsigned((fx - x0f) * 256 + 0.5), wy = unsigned((fy - y0f) * 256 + 0.5);
-    return lerp(lerp(texel(r, x0, y0), texel(r, x0 + 1, y0), wx),
-                lerp(texel(r, x0, y0 + 1), texel(r, x0 + 1, y0 + 1), wx), wy);
+    return lerp(lerp(texelOrClear(r, x0, y0), texelOrClear(r, x0 + 1, y0), wx),
+                lerp(texelOrClear(r, x0, y0 + 1), texelOrClear(r, x0 + 1, y0 + 1), wx), wy);
 }
 
 }  // namespace

@@ -20,47 +20,72 @@ bool RasterCache::contains(std::uint64_t key) const {
 
 std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& look,
                                                JobGroup* jobs) {
+    bool mine = true;  // this call marks the key busy
     {
+        // A look another frame's thread draws is waited for; one a worker
+        // draws ahead is drawn here as well: a worker may get little time
+        // (a low priority, other programs busy) and a frame must not wait
+        // on it.
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return !busy_.contains(key); });
+        done_.wait(lock, [&] { return !busy_.contains(key) || ahead_.contains(key); });
         auto it = entries_.find(key);
         if (it != entries_.end()) {
             it->second.lastUse = ++clock_;
             return it->second.raster;
         }
-        busy_.insert(key);
+        mine = !busy_.contains(key);
+        if (mine) busy_.insert(key);
     }
     bool fromDisk = false;
     Raster r = draw(key, look, fromDisk, jobs);
     std::shared_ptr<const Raster> raster;
     {
         std::lock_guard lock(mutex_);
-        busy_.erase(key);
-        done_.notify_all();
+        if (mine) releaseLocked(key);
         raster = insertLocked(key, std::move(r));
     }
     if (disk_ && !fromDisk) disk_->store(key, look, raster);
     return raster;
 }
 
-bool RasterCache::prepare(std::uint64_t key, const Look& look) {
+bool RasterCache::prepare(std::uint64_t key, const Look& look, Keep keep) {
     {
         std::lock_guard lock(mutex_);
         if (entries_.contains(key) || busy_.contains(key)) return false;
         busy_.insert(key);
+        ahead_.insert(key);
+    }
+    if (keep == Keep::Disk && disk_ && DiskCache::keeps(look)) {
+        const bool drawNow = !disk_->has(key, look);
+        if (drawNow) {
+            disk_->waitForRoom();
+            disk_->store(key, look, std::make_shared<const Raster>(rasterise(look)));
+        }
+        std::lock_guard lock(mutex_);
+        releaseLocked(key);
+        if (drawNow) ++drawn_;
+        return drawNow;
     }
     bool fromDisk = false;
     Raster r = draw(key, look, fromDisk);
     std::shared_ptr<const Raster> raster;
     {
         std::lock_guard lock(mutex_);
-        busy_.erase(key);
-        done_.notify_all();
-        raster = insertLocked(key, std::move(r));
-        prepared_.push_back(key);
+        releaseLocked(key);
+        // Drawn meanwhile by a frame that did not wait: that one stays.
+        if (!entries_.contains(key)) {
+            raster = insertLocked(key, std::move(r));
+            prepared_.push_back(key);
+        }
     }
     if (disk_ && !fromDisk) disk_->store(key, look, raster);
     return true;
+}
+
+void RasterCache::releaseLocked(std::uint64_t key) {
+    busy_.erase(key);
+    ahead_.erase(key);
+    done_.notify_all();
 }
 
 Raster RasterCache::draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs) {

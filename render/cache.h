@@ -23,13 +23,20 @@ class RasterCache {
 
     // The raster of a key if it is drawn.
     std::shared_ptr<const Raster> find(std::uint64_t key);
-    // The raster of a key, drawn now when missing (waiting for a worker that
-    // is drawing the same key), a large drawing on the group's threads.
+    // The raster of a key, drawn now when missing (waiting for another
+    // frame thread that is drawing the same key, not for a worker drawing
+    // it ahead), a large drawing on the group's threads.
     std::shared_ptr<const Raster> get(std::uint64_t key, const Look& look,
                                       JobGroup* jobs = nullptr);
+    // Where a look drawn ahead is kept: in memory (the screens next to the
+    // one shown), or only on disk where there is a disk cache (screens
+    // further off, read back in a millisecond or two when they show), so
+    // that foreseeing them pushes nothing out of the memory budget.
+    enum class Keep { Memory, Disk };
     // For workers: draws a look unless it is drawn or being drawn; true when
-    // this call drew it. The key is then listed by takePrepared().
-    bool prepare(std::uint64_t key, const Look& look);
+    // this call drew it. A key kept in memory is then listed by
+    // takePrepared().
+    bool prepare(std::uint64_t key, const Look& look, Keep keep = Keep::Memory);
     bool contains(std::uint64_t key) const;
     // Keys drawn by prepare() since the last call, oldest first.
     std::deque<std::uint64_t> takePrepared();
@@ -66,11 +73,14 @@ class RasterCache {
     // From disk, else drawn now (and stored).
     Raster draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs = nullptr);
     void evictLocked();
+    // The key no longer being drawn; those waiting for it are woken.
+    void releaseLocked(std::uint64_t key);
 
     mutable std::mutex mutex_;
     std::condition_variable done_;
     std::unordered_map<std::uint64_t, Entry> entries_;
-    std::unordered_set<std::uint64_t> busy_;
+    std::unordered_set<std::uint64_t> busy_;   // being drawn
+    std::unordered_set<std::uint64_t> ahead_;  // of those, by prepare()
     std::deque<std::uint64_t> prepared_;
     std::size_t budget_;
     std::size_t bytes_ = 0;

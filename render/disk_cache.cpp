@@ -2,11 +2,6 @@
 
 #include <zstd.h>
 
-#ifdef __linux__
-#include <pthread.h>
-#include <sched.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +9,8 @@
 #include <iterator>
 #include <thread>
 #include <vector>
+
+#include "render/parallel.h"
 
 namespace render {
 
@@ -92,39 +89,32 @@ void DiskCache::store(std::uint64_t key, const Look& look, std::shared_ptr<const
 
 void DiskCache::flush() {
     std::unique_lock lock(mutex_);
-    written_all_.wait(lock, [&] { return queue_.empty() && !writing_; });
+    written_all_.wait(lock, [&] { return queue_.empty() && !current_.raster; });
+}
+
+void DiskCache::waitForRoom() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return queuedBytes_ <= kMaxQueuedBytes / 2; });
 }
 
 void DiskCache::run(std::stop_token stop) {
-    // Compressing runs only when the cores have nothing else to do, so that
-    // on one core it takes no page turn's or frame's time, unless what
-    // waits to be written grows past a bound (on a machine kept busy): then
-    // it takes its share like any thread until it has caught up.
-    bool idle = false;
-    auto runIdle = [&idle](bool want) {
-#ifdef __linux__
-        if (want == idle) return;
-        const sched_param param{};
-        pthread_setschedparam(pthread_self(), want ? SCHED_IDLE : SCHED_OTHER, &param);
-#endif
-        idle = want;
-    };
+    // Compressing takes the time the book's own threads leave, so that on
+    // one core it takes next to nothing of a page turn's or a frame's.
+    runInBackground();
     for (;;) {
         Pending p;
-        bool behind = false;
         {
             std::unique_lock lock(mutex_);
             if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
             p = std::move(queue_.front());
             queue_.pop_front();
             queuedBytes_ -= p.raster->bytes();
-            behind = queuedBytes_ > kMaxQueuedBytes;
-            writing_ = true;
+            current_ = p;
         }
-        runIdle(!behind);
         write(p.file, p.key, *p.raster);
         std::lock_guard lock(mutex_);
-        writing_ = false;
+        current_ = {};
+        room_.notify_all();
         if (queue_.empty()) written_all_.notify_all();
     }
 }
@@ -164,8 +154,30 @@ fs::path DiskCache::fileOf(std::uint64_t key, const Look& look) {
     return dir_ / name;
 }
 
+std::shared_ptr<const Raster> DiskCache::queuedLocked(std::uint64_t key) const {
+    if (current_.raster && current_.key == key) return current_.raster;
+    for (const Pending& p : queue_)
+        if (p.key == key) return p.raster;
+    return nullptr;
+}
+
+bool DiskCache::has(std::uint64_t key, const Look& look) {
+    if (!ok_ || !keeps(look)) return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (queuedLocked(key)) return true;
+    }
+    std::error_code ec;
+    return fs::exists(fileOf(key, look), ec);
+}
+
 std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look) {
     if (!ok_ || !keeps(look)) return std::nullopt;
+    {
+        // Not written yet: a copy of what waits to be.
+        std::lock_guard lock(mutex_);
+        if (auto queued = queuedLocked(key)) return *queued;
+    }
     const fs::path file = fileOf(key, look);
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;

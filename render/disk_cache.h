@@ -38,13 +38,20 @@ class DiskCache {
     // Whether looks of this kind are worth keeping (drawings and texts;
     // shapes draw faster than they read back).
     static bool keeps(const Look& look);
-    // The raster of a look stored under key, if there is a sound one.
+    // The raster of a look stored under key, if there is a sound one (or
+    // one still waiting to be written).
     std::optional<Raster> load(std::uint64_t key, const Look& look);
+    // Whether a look is stored, or waits to be written.
+    bool has(std::uint64_t key, const Look& look);
     // Queues a raster to be written by the cache's own thread (compressing
     // takes a few ms a picture, never the frame's).
     void store(std::uint64_t key, const Look& look, std::shared_ptr<const Raster> r);
     // Waits until everything queued is written.
     void flush();
+    // Waits while more than 16 MB of pictures wait to be written: for
+    // drawing ahead, which should not pile up pictures faster than they
+    // are written.
+    void waitForRoom();
     // Bytes of the files in the folder, as last counted.
     std::size_t bytes() const;
 
@@ -69,21 +76,23 @@ class DiskCache {
     std::unordered_map<std::string, FileStamp> files_;  // drawings' content hashes
     struct Pending {
         std::filesystem::path file;
-        std::uint64_t key;
+        std::uint64_t key = 0;
         std::shared_ptr<const Raster> raster;
     };
     std::deque<Pending> queue_;
+    Pending current_;  // the one being written; no raster while none is
+    std::shared_ptr<const Raster> queuedLocked(std::uint64_t key) const;
     std::size_t queuedBytes_ = 0;  // pixels of the rasters queued
-    // Queued past this, the writer no longer waits for idle cores.
+    // Drawing ahead waits while half of this waits to be written.
     static constexpr std::size_t kMaxQueuedBytes = std::size_t(32) << 20;
-    bool writing_ = false;
     // The writer's file being made (its thread only): never cleared, so that
     // only the pages a file fills are ever touched.
     std::unique_ptr<char[]> out_;
     std::size_t outSize_ = 0;
     std::condition_variable_any wake_;
     std::condition_variable_any written_all_;
-    std::jthread writer_;  // last, so that it starts after the rest is made
+    std::condition_variable_any room_;  // queuedBytes_ fell
+    std::jthread writer_;               // last, so that it starts after the rest is made
 };
 
 }  // namespace render

@@ -1,5 +1,11 @@
 #include "render/parallel.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <exception>
 
@@ -57,6 +63,12 @@ void JobGroup::run(std::size_t n, const std::function<void(std::size_t)>& job) {
             wake_.wait(lock, [&] { return batch.left == 0 || !queue_.empty(); });
     }
     if (batch.error) std::rethrow_exception(batch.error);
+}
+
+void runInBackground() {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+#endif
 }
 
 }  // namespace render

@@ -26,6 +26,7 @@ class JobGroup {
     JobGroup& operator=(const JobGroup&) = delete;
 
     unsigned threads() const { return threads_; }
+
     // Runs job(i) for every i in [0, n), first come first taken; returns
     // when all are done. Called from within a job, its jobs are taken
     // before those queued earlier (they are what that job waits for).
@@ -47,6 +48,15 @@ class JobGroup {
     std::deque<Task> queue_;
     std::vector<std::jthread> helpers_;  // last: they start once the rest is made
 };
+
+// Lowers the calling thread's priority for good (Linux's lowest, nice 19;
+// elsewhere nothing): for work done ahead of need, which should take only
+// the time the book's own thread leaves. Unlike running on idle cores
+// alone (SCHED_IDLE), such a thread still gets a little time on a core
+// that other programs keep busy, so that a lock it holds is never held up
+// for long (with SCHED_IDLE, under a build on every core, the window once
+// waited 0.8 s for the warm-up's queue).
+void runInBackground();
 
 // Runs job(i) for every i in [0, n) on the group's threads, or on this
 // thread alone where there is no group.

@@ -71,6 +71,12 @@ inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
     return s + scalePixel(d, 255 - a);
 }
 
+// The texel of r at (x, y), clear outside it.
+inline std::uint32_t texelOrClear(const Raster& r, int x, int y) {
+    if (x < 0 || y < 0 || x >= r.width || y >= r.height) return 0;
+    return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)];
+}
+
 // Linear blend of two premultiplied pixels, f of 256 towards q.
 inline std::uint32_t lerp(std::uint32_t p, std::uint32_t q, unsigned f) {
     const unsigned g = 256 - f;

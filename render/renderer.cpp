@@ -11,6 +11,7 @@
 #include "render/blend_row.h"
 #include "render/blit.h"
 #include "render/parallel.h"
+#include "render/sample_row.h"
 #include "runtime/player.h"
 
 namespace render {
@@ -1215,35 +1216,21 @@ void Renderer::blit(const SoftQuad& q, const SDL_Rect& clip) {
         return;
     }
     // Scaled or turned (while it moves): each pixel's centre sampled from
-    // the four texels around it.
+    // the four texels around it, a row at a time, then blended as a row.
     const rt::Matrix inv = q.texToOut.inverted();
-    const int w = r.width, h = r.height;
-    auto texel = [&](int x, int y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        return r.pixels[std::size_t(y) * w + x];
-    };
+    if (sampled_.size() < std::size_t(clip.w)) sampled_.resize(std::size_t(clip.w));
+    if (texelRow_.size() < std::size_t(r.width) + 2) texelRow_.resize(std::size_t(r.width) + 2);
     for (int y = clip.y; y < clip.y + clip.h; ++y) {
-        std::uint32_t* dst = rowOf(y);
-        // Texel coordinates (less half a texel) of the row's first pixel centre, and per pixel.
-        const double py = y + 0.5;
-        double u = inv.a * (clip.x + 0.5) + inv.c * py + inv.tx - 0.5;
-        double v = inv.b * (clip.x + 0.5) + inv.d * py + inv.ty - 0.5;
-        for (int x = clip.x; x < clip.x + clip.w; ++x, u += inv.a, v += inv.b) {
-            if (!(u > -1 && v > -1 && u < w && v < h)) continue;
-            const double fu = std::floor(u), fv = std::floor(v);
-            const int ix = int(fu), iy = int(fv);
-            const unsigned wx = unsigned((u - fu) * 256), wy = unsigned((v - fv) * 256);
-            std::uint32_t p;
-            if (ix >= 0 && iy >= 0 && ix + 1 < w && iy + 1 < h) {
-                const std::uint32_t* t = &r.pixels[std::size_t(iy) * w + ix];
-                p = lerp(lerp(t[0], t[1], wx), lerp(t[w], t[w + 1], wx), wy);
-            } else {
-                p = lerp(lerp(texel(ix, iy), texel(ix + 1, iy), wx),
-                         lerp(texel(ix, iy + 1), texel(ix + 1, iy + 1), wx), wy);
-            }
-            if (a8 != 255) p = scalePixel(p, a8);
-            dst[x] = over(p, dst[x]);
-        }
+        // Texel coordinates (less half a texel) of the row's first pixel centre.
+        const double px = clip.x + 0.5, py = y + 0.5;
+        const double u = inv.a * px + inv.c * py + inv.tx - 0.5;
+        const double v = inv.b * px + inv.d * py + inv.ty - 0.5;
+        sampleRow(sampled_.data(), r, u, v, inv.a, inv.b, clip.w, texelRow_.data());
+        std::uint32_t* dst = rowOf(y) + clip.x;
+        if (a8 == 255)
+            overRow(dst, sampled_.data(), clip.w);
+        else
+            overRowFaded(dst, sampled_.data(), clip.w, a8);
     }
 }
 

@@ -329,6 +329,8 @@ class Renderer {
     std::unordered_map<const rt::DisplayObject*, Group> groups_;
     std::deque<std::uint64_t> toUpload_;
     std::vector<std::uint32_t> texels_;
+    std::vector<std::uint32_t> sampled_;   // a row of a scaled or turned quad, sampled
+    std::vector<std::uint32_t> texelRow_;  // the texel rows it lies between, blended
 };
 
 // Lets input hit a drawing only where it is painted (alpha above a small

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "render/coverage.h"
+#include "render/parallel.h"
 #include "render/pictures.h"
 #include "runtime/player.h"
 
@@ -179,6 +180,7 @@ void Warmer::submit(std::vector<Job> jobs) {
 }
 
 void Warmer::run(std::stop_token stop) {
+    runInBackground();
     for (;;) {
         Job job;
         {
@@ -188,7 +190,7 @@ void Warmer::run(std::stop_token stop) {
             jobs_.pop_front();
             ++working_;
         }
-        cache_->prepare(job.key, job.look);
+        cache_->prepare(job.key, job.look, job.keep);
         std::lock_guard lock(mutex_);
         --working_;
         if (jobs_.empty() && working_ == 0) idle_.notify_all();
@@ -243,7 +245,7 @@ void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Ma
     if (auto* clip = dynamic_cast<const rt::MovieClip*>(&o);
         clip && clip->symbol() && !clip->isPlaying() && clip->library()) {
         const rt::SymbolDef& sym = *clip->symbol();
-        auto consider = [&](int frame) {
+        auto consider = [&](int frame, RasterCache::Keep keep) {
             if (frame < 1 || frame > sym.totalFrames || frame == clip->currentFrame()) return;
             KeyHash k;
             k.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(&sym)));
@@ -251,17 +253,28 @@ void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Ma
             k.add(rasterScale(axisScale(m.a, m.b), true));
             k.add(rasterScale(axisScale(m.c, m.d), true));
             k.add(player.language());
+            k.add(std::uint64_t(keep));  // one warmed to disk may be wanted in memory later
             auto it = warmed_.find(k.value());
             if (it != warmed_.end() && player.frameCount() - it->second < kRewarmFrames) return;
             warmed_[k.value()] = player.frameCount();
             std::vector<Job> jobs =
                 jobsForFrame(*clip->library(), sym, frame, m, c, player.language());
-            for (auto& j : jobs)
+            // Whether a look is on disk already the worker finds out.
+            for (auto& j : jobs) {
+                j.keep = keep;
                 if (!cache_->contains(j.key)) out.push_back(std::move(j));
+            }
         };
-        consider(clip->currentFrame() + 1);
-        consider(clip->currentFrame() - 1);
-        for (const auto& [label, frame] : sym.labels) consider(frame);
+        // The frames next to this one; then every screen the clip can show
+        // further off: its labelled frames and those it stops on.
+        const int here = clip->currentFrame();
+        consider(here + 1, RasterCache::Keep::Memory);
+        consider(here - 1, RasterCache::Keep::Memory);
+        auto far = [&](int frame) {
+            if (frame != here + 1 && frame != here - 1) consider(frame, RasterCache::Keep::Disk);
+        };
+        for (const auto& [label, frame] : sym.labels) far(frame);
+        for (int frame : sym.stops) far(frame);
     }
     for (const auto& child : box->children()) around(player, *child, m, c, out);
 }

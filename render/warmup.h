@@ -1,7 +1,8 @@
 // Drawing rasters ahead of need on worker threads, so that turning a page
 // or reaching the menu never waits for rasterising: the looks of a live
 // subtree, or of what a symbol of the artwork shows on a frame (pages that
-// do not exist yet as display objects).
+// do not exist yet as display objects). The workers run at the lowest
+// priority, so that drawing ahead takes only the time the frames leave.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +30,7 @@ class Warmer {
     struct Job {
         std::uint64_t key = 0;
         Look look;
+        RasterCache::Keep keep = RasterCache::Keep::Memory;
     };
 
     explicit Warmer(std::shared_ptr<RasterCache> cache);
@@ -53,8 +55,11 @@ class Warmer {
                                          const std::string& language);
 
     // Warms, once each, the frames next to the one every stopped clip on the
-    // stage shows and its labelled frames (the menu while the logo plays,
-    // the pages either side of the one shown). Cheap when nothing changed.
+    // stage shows, its labelled frames and those it stops on (the menu
+    // while the logo plays, the pages either side of the one shown, the
+    // stories and the bonus games from the menu). Those next to it are kept
+    // in memory, those further off on disk where there is a disk cache.
+    // Cheap when nothing changed.
     void warmAround(rt::Player& player, int outputWidth, int outputHeight);
 
     // Blocks until the queue is empty and the worker idle.

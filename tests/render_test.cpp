@@ -25,6 +25,7 @@
 #include "render/parallel.h"
 #include "render/raster.h"
 #include "render/renderer.h"
+#include "render/sample_row.h"
 #include "render/snapshot.h"
 #include "render/source_art.h"
 #include "render/svg_layers.h"
@@ -888,6 +889,69 @@ TEST(RenderTest, DiskCacheReadsBackWhatWasDrawnAndNothingStale) {
     EXPECT_EQ(scene.cache->readBack(), 0u);
 }
 
+// From one screen the warm-up foresees the frame next to it, kept in memory,
+// and every other frame the timeline stops on, drawn once to disk only (a
+// menu foreseeing all its stories would push the memory budget's looks
+// out); a far frame read back from disk is not drawn again, and nothing
+// is drawn twice when asked for again. Without a disk all stay in memory.
+TEST(RenderTest, WarmUpKeepsTheNextFrameInMemoryAndFarOnesOnDisk) {
+    Drawings files;
+    const std::vector<std::uint32_t> colours = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+    auto lib = std::make_shared<rt::Library>();
+    auto main = std::make_shared<rt::SymbolDef>();
+    main->name = "Main";
+    main->totalFrames = 4;
+    main->stops = {1, 2, 4};  // frame 3 is passed through, never shown
+    for (int frame = 1; frame <= 4; ++frame) {
+        char fill[16];
+        std::snprintf(fill, sizeof fill, "#%06x", colours[std::size_t(frame - 1)]);
+        rt::Placement d;
+        d.kind = rt::Placement::Kind::Drawing;
+        d.drawing =
+            files.svg("f" + std::to_string(frame) + ".svg", 100, 100,
+                      std::string("<rect width=\"100\" height=\"100\" fill=\"") + fill + "\"/>");
+        d.from = d.to = frame;
+        d.keys = {placedAt(frame, 10, 10)};
+        main->placements.push_back(d);
+    }
+    lib->symbols = {{"Main", main}};
+    for (bool withDisk : {true, false}) {
+        SCOPED_TRACE(withDisk ? "with a disk cache" : "without");
+        TempDir dir("fumbo_warm_far");
+        Scene scene(320, 200, kWhite, lib);
+        auto disk = std::make_shared<render::DiskCache>(dir.path());
+        if (withDisk) scene.cache->setDisk(disk);
+        scene.draw();  // frame 1, drawn now
+        const std::size_t shown = scene.cache->count();
+        render::Warmer warmer(scene.cache);
+        warmer.warmAround(*scene.player, 320, 200);
+        warmer.waitIdle();
+        const std::size_t drawn = scene.cache->drawn();
+        EXPECT_EQ(scene.cache->count(), shown + (withDisk ? 1 : 2));  // frame 2 (and 4)
+        warmer.warmAround(*scene.player, 320, 200);
+        warmer.waitIdle();
+        EXPECT_EQ(scene.cache->drawn(), drawn);  // nothing drawn twice
+        if (withDisk) {
+            // A look far off asked for again (as after a while) is found on
+            // disk, even before it is written.
+            auto far = render::Warmer::jobsForFrame(*lib, *main, 4, {}, {}, "en");
+            ASSERT_EQ(far.size(), 1u);
+            EXPECT_FALSE(
+                scene.cache->prepare(far[0].key, far[0].look, render::RasterCache::Keep::Disk));
+            disk->flush();
+            EXPECT_GT(disk->bytes(), 0u);
+        }
+        // Frame 2 from memory; frame 4 read back from disk, not drawn.
+        for (int frame : {2, 4}) {
+            scene.root().gotoAndStop(frame);
+            auto& out = scene.draw();
+            EXPECT_TRUE(near(out.pixel(50, 50), colours[std::size_t(frame - 1)]));
+        }
+        EXPECT_EQ(scene.cache->readBack(), withDisk ? 1u : 0u);
+        EXPECT_EQ(scene.cache->drawn(), drawn + scene.cache->readBack());
+    }
+}
+
 // A large drawing is cut into layers drawn on several threads only where
 // painting the layers over one another draws what the whole drawing does.
 TEST(RenderTest, DrawingsAreCutIntoLayersOnlyWhereTheyPaintTheSame) {
@@ -1011,6 +1075,58 @@ TEST(RenderTest, RowsBlendAsEachPixelDoes) {
             wrong += (plain[i] != expectPlain[i]) + (faded[i] != expectFaded[i]);
     }
     EXPECT_GT(tried, 40000);
+    EXPECT_EQ(wrong, 0);
+}
+
+// A row of a scaled or turned picture samples, pixel by pixel, the four
+// texels around each pixel centre blended by how near it lies (down, then
+// across), and clear beyond the picture: rasters with clear and opaque
+// texels, rows that turn and rows that do not, maps that shrink, grow and
+// mirror, positions near and past every edge.
+TEST(RenderTest, RowsSampleAsEachPixelDoes) {
+    std::mt19937 random(11);
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    long wrong = 0, tried = 0, clear = 0;
+    for (int round = 0; round < 3000; ++round) {
+        render::Raster r;
+        r.width = 1 + int(random() % 9);
+        r.height = 1 + int(random() % 9);
+        r.pixels.resize(std::size_t(r.width * r.height));
+        for (auto& px : r.pixels) {
+            px = random();
+            if (random() % 3 == 0) px = 0;
+            if (random() % 4 == 0) px |= 0xff000000u;
+        }
+        auto texel = [&](int x, int y) -> std::uint32_t {
+            if (x < 0 || y < 0 || x >= r.width || y >= r.height) return 0;
+            return r.pixels[std::size_t(y * r.width + x)];
+        };
+        const int n = int(random() % 23);
+        const double u0 = uniform(-2, r.width + 1), v0 = uniform(-2, r.height + 1);
+        const double du = uniform(-1.2, 1.2), dv = round % 2 == 0 ? 0 : uniform(-0.6, 0.6);
+        std::vector<std::uint32_t> out(std::size_t(n) + 1, 0x12345678u);
+        std::vector<std::uint32_t> texels(std::size_t(r.width) + 2, 0xdeadbeefu);  // stale
+        render::sampleRow(out.data(), r, u0, v0, du, dv, n, texels.data());
+        for (int i = 0; i < n; ++i, ++tried) {
+            const double u = u0 + double(i) * du, v = v0 + double(i) * dv;
+            std::uint32_t expect = 0;
+            if (u > -1 && v > -1 && u < r.width && v < r.height) {
+                const double fu = std::floor(u), fv = std::floor(v);
+                const int x = int(fu), y = int(fv);
+                const unsigned wx = unsigned((u - fu) * 256), wy = unsigned((v - fv) * 256);
+                expect = render::lerp(render::lerp(texel(x, y), texel(x, y + 1), wy),
+                                      render::lerp(texel(x + 1, y), texel(x + 1, y + 1), wy), wx);
+            }
+            clear += expect == 0;
+            wrong += out[std::size_t(i)] != expect;
+        }
+        wrong += out[std::size_t(n)] != 0x12345678u;  // the pixel past the row untouched
+    }
+    EXPECT_GT(tried, 20000);
+    EXPECT_GT(clear, tried / 10);  // beyond the picture and among clear texels
+    EXPECT_GT(tried - clear, tried / 5);
     EXPECT_EQ(wrong, 0);
 }
 

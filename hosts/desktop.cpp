@@ -509,7 +509,6 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
                 h = surface->h;
             }
             if (redraw) renderer->invalidate();
-            warmer.warmAround(player, w, h);
             // Textures for what the warm-up drew, a few ms a frame, so that
             // the page turned to next is ready on the GPU.
             renderer->uploadPrepared(kUploadBudgetMs);
@@ -524,8 +523,11 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
                 SDL_RenderPresent(sdlRenderer.get());
             }
             const double presented = wall();
-            // Pictures the frame left undrawn under others: drawn ahead by
-            // the warm-up before they show.
+            // What this screen may lead to, and the pictures the frame left
+            // undrawn under others, drawn ahead by the warm-up. Only now,
+            // once the frame shows: the workers' lowest priority still lets
+            // a thread just woken take a few ms of the core from the frame.
+            warmer.warmAround(player, w, h);
             std::vector<render::Warmer::Job> hidden;
             for (auto& [key, look] : renderer->takeHidden())
                 hidden.push_back({key, std::move(look)});

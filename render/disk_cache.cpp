@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -27,6 +26,8 @@ constexpr char kMagic[4] = {'F', 'R', 'Z', '1'};
 constexpr int kLevel = 1;
 // Largest side a stored raster may claim (a corrupt file claims anything).
 constexpr int kMaxSide = 8192;
+// Largest file read back: the compressed bound of the largest raster.
+constexpr std::streamoff kMaxFileBytes = std::streamoff(kMaxSide) * kMaxSide * 4 + (1 << 20);
 
 std::uint64_t mix(std::uint64_t x) {
     x ^= x >> 30;
@@ -179,9 +180,15 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look) {
         if (auto queued = queuedLocked(key)) return *queued;
     }
     const fs::path file = fileOf(key, look);
-    std::ifstream in(file, std::ios::binary);
+    // Read whole at once (through a stream iterator, a byte at a time, a
+    // background's 200 KB took a millisecond).
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > kMaxFileBytes) return std::nullopt;
+    std::string data(std::size_t(size), '\0');
+    in.seekg(0);
+    if (!in.read(data.data(), size)) return std::nullopt;
     std::size_t at = 0;
     char magic[4];
     std::uint32_t format = 0;

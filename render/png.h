@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "render/pixel_memory.h"
+
 namespace render {
 
 // Largest side of an image read, in pixels; larger ones are refused.
@@ -17,7 +19,7 @@ constexpr int kMaxPngSide = 8192;
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // premultiplied ARGB32, width per row
+    Pixels pixels;  // premultiplied ARGB32, width per row
 };
 
 // The image a PNG file holds, whatever its colour type, depth or

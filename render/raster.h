@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/pixel_memory.h"
 #include "runtime/display.h"
 
 namespace render {
@@ -35,10 +36,10 @@ struct Tiles {
 struct Raster {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;  // premultiplied ARGB32, width per row
-    double originX = 0, originY = 0;    // object coordinates of the top-left corner
-    double scaleX = 1, scaleY = 1;      // pixels per object unit
-    Tiles tiles;                        // filled by rasterise()
+    Pixels pixels;                    // premultiplied ARGB32, width per row
+    double originX = 0, originY = 0;  // object coordinates of the top-left corner
+    double scaleX = 1, scaleY = 1;    // pixels per object unit
+    Tiles tiles;                      // filled by rasterise()
     // Set for a raster drawn turned or mirrored: the whole map from object
     // coordinates to its pixels (otherwise origin and scale give it).
     std::optional<rt::Matrix> turned;

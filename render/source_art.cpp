@@ -115,7 +115,7 @@ constexpr unsigned kLayersPerThread = 2;
 // A layer of a drawing: its pixels where its ink lies, at (x, y) of the
 // drawing's raster.
 struct Layer {
-    std::vector<std::uint32_t> pixels;
+    Pixels pixels;
     int x = 0, y = 0, width = 0, height = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include "render/coverage.h"
@@ -183,28 +184,46 @@ void Warmer::run(std::stop_token stop) {
     runInBackground();
     for (;;) {
         Job job;
+        std::optional<FramePlan> plan;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [&] { return !jobs_.empty(); })) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
+            if (!wake_.wait(lock, stop, [&] { return !jobs_.empty() || !plans_.empty(); })) return;
+            if (!jobs_.empty()) {
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            } else {
+                plan = std::move(plans_.front());
+                plans_.pop_front();
+            }
             ++working_;
         }
-        cache_->prepare(job.key, job.look, job.keep);
+        if (plan)
+            expand(*plan);
+        else
+            cache_->prepare(job.key, job.look, job.keep);
         std::lock_guard lock(mutex_);
         --working_;
-        if (jobs_.empty() && working_ == 0) idle_.notify_all();
+        if (jobs_.empty() && plans_.empty() && working_ == 0) idle_.notify_all();
     }
+}
+
+void Warmer::expand(const FramePlan& plan) {
+    std::vector<Job> jobs =
+        jobsForFrame(*plan.lib, *plan.symbol, plan.frame, plan.toScreen, plan.color, plan.language);
+    // Whether a look is on disk already prepare() finds out.
+    std::erase_if(jobs, [&](const Job& j) { return cache_->contains(j.key); });
+    for (Job& j : jobs) j.keep = plan.keep;
+    submit(std::move(jobs));
 }
 
 void Warmer::waitIdle() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return jobs_.empty() && working_ == 0; });
+    idle_.wait(lock, [&] { return jobs_.empty() && plans_.empty() && working_ == 0; });
 }
 
 std::size_t Warmer::pending() const {
     std::lock_guard lock(mutex_);
-    return jobs_.size() + std::size_t(working_);
+    return jobs_.size() + plans_.size() + std::size_t(working_);
 }
 
 std::vector<Warmer::Job> Warmer::jobsForTree(const rt::DisplayObject& root,
@@ -229,13 +248,18 @@ void Warmer::warmAround(rt::Player& player, int outW, int outH) {
     if (stage.stageWidth() <= 0 || stage.stageHeight() <= 0) return;
     const rt::Matrix fit{double(outW) / stage.stageWidth(),  0, 0,
                          double(outH) / stage.stageHeight(), 0, 0};
-    std::vector<Job> jobs;
-    for (const auto& child : stage.children()) around(player, *child, fit, {}, jobs);
-    submit(std::move(jobs));
+    std::vector<FramePlan> plans;
+    for (const auto& child : stage.children()) around(player, *child, fit, {}, plans);
+    if (plans.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& p : plans) plans_.push_back(std::move(p));
+    }
+    wake_.notify_all();
 }
 
 void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Matrix& parent,
-                    const rt::ColorTransform& ct, std::vector<Job>& out) {
+                    const rt::ColorTransform& ct, std::vector<FramePlan>& out) {
     if (!o.visible()) return;
     auto* box = const_cast<rt::DisplayObject&>(o).asContainer();
     if (!box) return;
@@ -257,13 +281,7 @@ void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Ma
             auto it = warmed_.find(k.value());
             if (it != warmed_.end() && player.frameCount() - it->second < kRewarmFrames) return;
             warmed_[k.value()] = player.frameCount();
-            std::vector<Job> jobs =
-                jobsForFrame(*clip->library(), sym, frame, m, c, player.language());
-            // Whether a look is on disk already the worker finds out.
-            for (auto& j : jobs) {
-                j.keep = keep;
-                if (!cache_->contains(j.key)) out.push_back(std::move(j));
-            }
+            out.push_back({clip->library(), &sym, frame, m, c, player.language(), keep});
         };
         // The frames next to this one; then every screen the clip can show
         // further off: its labelled frames and those it stops on.

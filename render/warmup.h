@@ -67,16 +67,31 @@ class Warmer {
     std::size_t pending() const;
 
   private:
+    // A clip frame whose looks a worker lists and then draws: walking the
+    // artwork of a screen further off took up to 7 ms, which the book's
+    // thread should not spend on a page turn.
+    struct FramePlan {
+        std::shared_ptr<const rt::Library> lib;  // keeps the symbol alive
+        const rt::SymbolDef* symbol = nullptr;
+        int frame = 0;
+        rt::Matrix toScreen;
+        rt::ColorTransform color;
+        std::string language;
+        RasterCache::Keep keep = RasterCache::Keep::Memory;
+    };
+
     void run(std::stop_token stop);
+    void expand(const FramePlan& plan);
     void around(rt::Player& player, const rt::DisplayObject& o, const rt::Matrix& parent,
-                const rt::ColorTransform& ct, std::vector<Job>& out);
+                const rt::ColorTransform& ct, std::vector<FramePlan>& out);
 
     std::shared_ptr<RasterCache> cache_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::condition_variable idle_;
     std::deque<Job> jobs_;
-    int working_ = 0;  // workers drawing a look
+    std::deque<FramePlan> plans_;  // taken once no look waits
+    int working_ = 0;              // workers drawing a look or listing a plan's
     // Clip frames already warmed, by (symbol, frame, scale), with the frame
     // count when they were, so that long-gone ones are warmed again.
     std::unordered_map<std::uint64_t, long> warmed_;

@@ -1,8 +1,9 @@
 #include "shell/book.h"
 
+#include <algorithm>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "bonus/bonus_clip.h"
 #include "bonus/bonus_games.h"
@@ -22,8 +23,12 @@
 namespace {
 // A page class: "page", two digits, "_" and the artwork library number.
 bool isPageClass(const std::string& name) {
-    static const std::regex kPage("page[0-9]{2}_[0-9]+");
-    return std::regex_match(name, kPage);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string_view prefix = "page";
+    if (name.size() < prefix.size() + 4 || !name.starts_with(prefix)) return false;
+    const std::size_t n = prefix.size();
+    if (!digit(name[n]) || !digit(name[n + 1]) || name[n + 2] != '_') return false;
+    return std::all_of(name.begin() + long(n) + 3, name.end(), digit);
 }
 }  // namespace
 

@@ -1,0 +1,44 @@
+// Memory for the pixels of pictures. A full-screen picture is 4 MB of pages
+// that are new each time one is drawn or read back (large blocks are mapped
+// apart and given back whole when they go): faulting them in one 4 KB page
+// at a time took 2.6 ms of a page turn's frame for each such picture. Where
+// the system offers it (Linux), a block of 2 MB or more is aligned to 2 MB
+// and asked to be backed by huge pages, which fault in a few times per
+// picture instead (1.1 ms); elsewhere it is plain heap memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace render {
+
+namespace detail {
+void* allocatePixels(std::size_t bytes);
+void freePixels(void* p, std::size_t bytes) noexcept;
+}  // namespace detail
+
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(detail::allocatePixels(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { detail::freePixels(p, n * sizeof(T)); }
+
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+// Premultiplied ARGB32 pixels, row after row.
+using Pixels = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
+
+}  // namespace render

@@ -43,6 +43,7 @@ std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& lo
         std::lock_guard lock(mutex_);
         if (mine) releaseLocked(key);
         raster = insertLocked(key, std::move(r));
+        notePlainLocked(key, look);
     }
     if (disk_ && !fromDisk) disk_->store(key, look, raster);
     return raster;
@@ -75,11 +76,22 @@ bool RasterCache::prepare(std::uint64_t key, const Look& look, Keep keep) {
         // Drawn meanwhile by a frame that did not wait: that one stays.
         if (!entries_.contains(key)) {
             raster = insertLocked(key, std::move(r));
+            notePlainLocked(key, look);
             prepared_.push_back(key);
         }
     }
     if (disk_ && !fromDisk) disk_->store(key, look, raster);
     return true;
+}
+
+void RasterCache::notePlainLocked(std::uint64_t key, const Look& look) {
+    // Coarser than a quarter, a hit test would miss thin parts.
+    constexpr double kFinestScale = 0.25;
+    if (look.kind != Look::Kind::Drawing || !look.drawing || !look.color.isIdentity() ||
+        !look.filters.empty() || look.turn || look.opacity != 1 || look.scaleX < kFinestScale ||
+        look.scaleY < kFinestScale)
+        return;
+    plainOf_[drawingContent(*look.drawing)] = key;
 }
 
 void RasterCache::releaseLocked(std::uint64_t key) {
@@ -113,10 +125,22 @@ std::deque<std::uint64_t> RasterCache::takePrepared() {
 
 std::shared_ptr<const Raster> RasterCache::drawingShape(
     const std::shared_ptr<const rt::DrawingAsset>& asset) {
+    const std::uint64_t content = drawingContent(*asset);
+    const std::uint64_t own = lookKey(content, {}, {}, 1, 1);
+    {
+        std::lock_guard lock(mutex_);
+        auto shown = plainOf_.find(content);
+        const std::uint64_t key = shown != plainOf_.end() ? shown->second : own;
+        if (auto it = entries_.find(key); it != entries_.end()) {
+            it->second.lastUse = ++clock_;
+            return it->second.raster;
+        }
+        if (shown != plainOf_.end()) plainOf_.erase(shown);
+    }
     Look look;
     look.kind = Look::Kind::Drawing;
     look.drawing = asset;
-    return get(lookKey(drawingContent(*asset), {}, {}, 1, 1), look);
+    return get(own, look);
 }
 
 std::shared_ptr<const Raster> RasterCache::insertLocked(std::uint64_t key, Raster r) {
@@ -180,6 +204,7 @@ void RasterCache::clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
     prepared_.clear();
+    plainOf_.clear();
     bytes_ = 0;
 }
 

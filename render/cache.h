@@ -41,8 +41,10 @@ class RasterCache {
     // Keys drawn by prepare() since the last call, oldest first.
     std::deque<std::uint64_t> takePrepared();
 
-    // The plain raster of a drawing (no colour, no filter) at scale 1, for
-    // hit tests.
+    // A plain raster of a drawing (no colour, no filter, not turned), for
+    // hit tests: the one drawn to show it when there is one (any scale of
+    // a quarter or more; a second copy would cost the drawing's time again
+    // on the first touch), else one drawn at scale 1.
     std::shared_ptr<const Raster> drawingShape(
         const std::shared_ptr<const rt::DrawingAsset>& asset);
 
@@ -75,6 +77,8 @@ class RasterCache {
     void evictLocked();
     // The key no longer being drawn; those waiting for it are woken.
     void releaseLocked(std::uint64_t key);
+    // Notes the key of a look that is a plain drawing, for drawingShape().
+    void notePlainLocked(std::uint64_t key, const Look& look);
 
     mutable std::mutex mutex_;
     std::condition_variable done_;
@@ -82,6 +86,9 @@ class RasterCache {
     std::unordered_set<std::uint64_t> busy_;   // being drawn
     std::unordered_set<std::uint64_t> ahead_;  // of those, by prepare()
     std::deque<std::uint64_t> prepared_;
+    // Drawings' content keys to the key of a plain raster of them (which
+    // may have left the cache since).
+    std::unordered_map<std::uint64_t, std::uint64_t> plainOf_;
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::size_t drawn_ = 0;

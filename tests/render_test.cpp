@@ -687,6 +687,38 @@ TEST(RenderTest, DrawingsAreHitOnlyWherePainted) {
     EXPECT_NE(scene.player->hitTest({102, 52}), clip.get());       // the box's corner
 }
 
+// A drawing shown plainly is hit by the raster drawn to show it, not by a
+// second copy drawn for the touch; one shown tinted is not plain.
+TEST(RenderTest, TouchesUseThePictureShownWhenItIsPlain) {
+    Drawings files;
+    Scene scene;
+    auto ring = files.svg("ring.svg", 100, 100,
+                          "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"none\" stroke=\"#000\" "
+                          "stroke-width=\"16\"/>");
+    auto plain = scene.add<rt::MovieClip>(scene.root());
+    scene.add<rt::Drawing>(*plain, ring);
+    plain->setPosition({20, 20});
+    plain->setScale(0.5);  // 50 x 50 on the stage
+    render::installDrawingHitTest(*scene.player, scene.cache);
+    scene.draw();
+    const std::size_t drawn = scene.cache->drawn();
+    EXPECT_EQ(scene.player->hitTest({45, 20 + 5}), plain.get());  // on the ring
+    EXPECT_NE(scene.player->hitTest({45, 45}), plain.get());      // its hole
+    EXPECT_EQ(scene.cache->drawn(), drawn);
+
+    auto tinted = scene.add<rt::MovieClip>(scene.root());
+    scene.add<rt::Drawing>(*tinted, files.svg("dot.svg", 20, 20,
+                                              "<circle cx=\"10\" cy=\"10\" r=\"10\"/>"));
+    tinted->setPosition({200, 20});
+    rt::ColorTransform red;
+    red.redOffset = 255;
+    tinted->setColorTransform(red);
+    scene.draw();
+    const std::size_t shown = scene.cache->drawn();
+    EXPECT_EQ(scene.player->hitTest({210, 30}), tinted.get());
+    EXPECT_EQ(scene.cache->drawn(), shown + 1);  // its plain shape, drawn for the touch
+}
+
 TEST(RenderTest, ScreenshotIsAPngOfTheOutput) {
     Scene scene(64, 32);
     scene.rect(scene.root(), {0, 0, 32, 32}, 0x123456);

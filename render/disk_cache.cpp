@@ -19,7 +19,7 @@ namespace {
 
 // Raised whenever rasterising or this file's layout changes, so that files
 // drawn by an older build are never read.
-constexpr std::uint32_t kFormat = 1;
+constexpr std::uint32_t kFormat = 2;
 constexpr char kMagic[4] = {'F', 'R', 'Z', '1'};
 // Fast compression: the pictures are mostly flat colour, which even the
 // fastest level packs some forty times.
@@ -205,7 +205,19 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look) {
                 take(data, at, r.originY) && take(data, at, r.scaleX) && take(data, at, r.scaleY) &&
                 take(data, at, turned) && take(data, at, m.a) && take(data, at, m.b) &&
                 take(data, at, m.c) && take(data, at, m.d) && take(data, at, m.tx) &&
-                take(data, at, m.ty) && take(data, at, packed) && packed == data.size() - at;
+                take(data, at, m.ty);
+    // The tiles' kinds as the picture was drawn, or none: classified here.
+    if (good) r.tiles.reset(w, h);
+    std::uint32_t kinds = 0;
+    good = good && take(data, at, kinds) &&
+           (kinds == 0 || (kinds == r.tiles.kinds.size() && at + kinds <= data.size()));
+    if (good && kinds > 0) {
+        std::memcpy(r.tiles.kinds.data(), data.data() + at, kinds);
+        at += kinds;
+        good = std::all_of(r.tiles.kinds.begin(), r.tiles.kinds.end(),
+                           [](std::uint8_t k) { return k <= Tiles::Mixed; });
+    }
+    good = good && take(data, at, packed) && packed == data.size() - at;
     if (!good) return std::nullopt;
     r.width = w;
     r.height = h;
@@ -213,8 +225,7 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look) {
     r.pixels.resize(std::size_t(w) * std::size_t(h));
     const std::size_t n = ZSTD_decompress(r.pixels.data(), r.bytes(), data.data() + at, packed);
     if (ZSTD_isError(n) || n != r.bytes()) return std::nullopt;
-    r.tiles.reset(w, h);
-    r.tiles.classify(r.pixels.data(), w, 0, 0, w, h);
+    if (kinds == 0) r.tiles.classify(r.pixels.data(), w, 0, 0, w, h);
     // Used now: the last to go.
     std::error_code ec;
     fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
@@ -235,6 +246,10 @@ void DiskCache::write(const fs::path& file, std::uint64_t key, const Raster& r) 
     const rt::Matrix m = r.turned.value_or(rt::Matrix{});
     put(header, std::uint8_t(r.turned ? 1 : 0));
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) put(header, v);
+    // Stored, the kinds spare the reader a pass over every pixel.
+    const bool kinds = r.tiles.fits(r.width, r.height);
+    put(header, std::uint32_t(kinds ? r.tiles.kinds.size() : 0));
+    if (kinds) header.append(r.tiles.kinds.begin(), r.tiles.kinds.end());
     // One buffer for every file, grown and never shrunk or cleared: a fresh
     // one a picture faulted in megabytes of new pages on this thread, and
     // handing them back stalled the threads drawing the page beside it.

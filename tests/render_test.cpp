@@ -707,8 +707,8 @@ TEST(RenderTest, TouchesUseThePictureShownWhenItIsPlain) {
     EXPECT_EQ(scene.cache->drawn(), drawn);
 
     auto tinted = scene.add<rt::MovieClip>(scene.root());
-    scene.add<rt::Drawing>(*tinted, files.svg("dot.svg", 20, 20,
-                                              "<circle cx=\"10\" cy=\"10\" r=\"10\"/>"));
+    scene.add<rt::Drawing>(*tinted,
+                           files.svg("dot.svg", 20, 20, "<circle cx=\"10\" cy=\"10\" r=\"10\"/>"));
     tinted->setPosition({200, 20});
     rt::ColorTransform red;
     red.redOffset = 255;

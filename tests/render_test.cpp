@@ -670,12 +670,17 @@ TEST(RenderTest, CoverageIsWhereAPictureIsFullyOpaque) {
         EXPECT_EQ(c.coversWith(k.box, k.maybe), k.covered) << k.box.x << "," << k.box.y;
 }
 
+// A ring 100 units across with a hole 48 across: painted only on its band.
+std::shared_ptr<const rt::DrawingAsset> ringDrawing(Drawings& files) {
+    return files.svg("ring.svg", 100, 100,
+                     "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"none\" stroke=\"#000\" "
+                     "stroke-width=\"16\"/>");
+}
+
 TEST(RenderTest, DrawingsAreHitOnlyWherePainted) {
     Drawings files;
     Scene scene;
-    auto ring = files.svg("ring.svg", 100, 100,
-                          "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"none\" stroke=\"#000\" "
-                          "stroke-width=\"16\"/>");
+    auto ring = ringDrawing(files);
     auto clip = scene.add<rt::MovieClip>(scene.root());
     scene.add<rt::Drawing>(*clip, ring);
     clip->setPosition({100, 50});
@@ -692,9 +697,7 @@ TEST(RenderTest, DrawingsAreHitOnlyWherePainted) {
 TEST(RenderTest, TouchesUseThePictureShownWhenItIsPlain) {
     Drawings files;
     Scene scene;
-    auto ring = files.svg("ring.svg", 100, 100,
-                          "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"none\" stroke=\"#000\" "
-                          "stroke-width=\"16\"/>");
+    auto ring = ringDrawing(files);
     auto plain = scene.add<rt::MovieClip>(scene.root());
     scene.add<rt::Drawing>(*plain, ring);
     plain->setPosition({20, 20});

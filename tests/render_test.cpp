@@ -670,20 +670,22 @@ TEST(RenderTest, CoverageIsWhereAPictureIsFullyOpaque) {
         EXPECT_EQ(c.coversWith(k.box, k.maybe), k.covered) << k.box.x << "," << k.box.y;
 }
 
-// A ring 100 units across with a hole 48 across: painted only on its band.
-std::shared_ptr<const rt::DrawingAsset> ringDrawing(Drawings& files) {
-    return files.svg("ring.svg", 100, 100,
-                     "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"none\" stroke=\"#000\" "
-                     "stroke-width=\"16\"/>");
+// A clip at `at` holding a ring 100 units across with a hole 48 across:
+// painted only on its band.
+std::shared_ptr<rt::MovieClip> ringClip(Scene& scene, Drawings& files, rt::Point at) {
+    auto ring = files.svg("ring.svg", 100, 100,
+                          "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"none\" stroke=\"#000\" "
+                          "stroke-width=\"16\"/>");
+    auto clip = scene.add<rt::MovieClip>(scene.root());
+    scene.add<rt::Drawing>(*clip, ring);
+    clip->setPosition(at);
+    return clip;
 }
 
 TEST(RenderTest, DrawingsAreHitOnlyWherePainted) {
     Drawings files;
     Scene scene;
-    auto ring = ringDrawing(files);
-    auto clip = scene.add<rt::MovieClip>(scene.root());
-    scene.add<rt::Drawing>(*clip, ring);
-    clip->setPosition({100, 50});
+    auto clip = ringClip(scene, files, {100, 50});
     // Without a renderer the whole box counts.
     EXPECT_EQ(scene.player->hitTest({102, 52}), clip.get());
     render::installDrawingHitTest(*scene.player, scene.cache);
@@ -697,10 +699,7 @@ TEST(RenderTest, DrawingsAreHitOnlyWherePainted) {
 TEST(RenderTest, TouchesUseThePictureShownWhenItIsPlain) {
     Drawings files;
     Scene scene;
-    auto ring = ringDrawing(files);
-    auto plain = scene.add<rt::MovieClip>(scene.root());
-    scene.add<rt::Drawing>(*plain, ring);
-    plain->setPosition({20, 20});
+    auto plain = ringClip(scene, files, {20, 20});
     plain->setScale(0.5);  // 50 x 50 on the stage
     render::installDrawingHitTest(*scene.player, scene.cache);
     scene.draw();

@@ -1,9 +1,24 @@
 #include "render/cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace render {
+
+namespace {
+// Buffers smaller than this come and go through the heap cheaply enough.
+constexpr std::size_t kSmallestSpare = std::size_t(64) << 10;  // pixels (256 KB)
+// A spare is reused for a picture of at least four fifths of its size, so
+// that little of it lies unused.
+constexpr std::size_t kSpareSlackDivisor = 4;  // capacity <= n + n / 4
+
+// Memory a raster holds (a spare reused may be a little larger than its
+// pixels).
+std::size_t held(const Raster& r) {
+    return r.pixels.capacity() * sizeof(std::uint32_t);
+}
+}  // namespace
 
 std::shared_ptr<const Raster> RasterCache::find(std::uint64_t key) {
     std::lock_guard lock(mutex_);
@@ -102,7 +117,7 @@ void RasterCache::releaseLocked(std::uint64_t key) {
 
 Raster RasterCache::draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs) {
     if (!disk_) return rasterise(look, jobs);
-    if (auto r = disk_->load(key, look)) {
+    if (auto r = disk_->load(key, look, [this](std::size_t n) { return takeSpare(n); })) {
         std::lock_guard lock(mutex_);
         ++readBack_;
         fromDisk = true;
@@ -144,18 +159,19 @@ std::shared_ptr<const Raster> RasterCache::drawingShape(
 }
 
 std::shared_ptr<const Raster> RasterCache::insertLocked(std::uint64_t key, Raster r) {
-    auto raster = std::make_shared<const Raster>(std::move(r));
+    auto raster = std::make_shared<Raster>(std::move(r));
     auto [it, fresh] = entries_.try_emplace(key);
-    if (!fresh) bytes_ -= it->second.raster->bytes();
+    if (!fresh) bytes_ -= held(*it->second.raster);
     it->second.raster = raster;
     it->second.lastUse = ++clock_;
-    bytes_ += raster->bytes();
+    bytes_ += held(*raster);
     ++drawn_;
     evictLocked();
     return raster;
 }
 
 void RasterCache::evictLocked() {
+    trimSparesLocked();
     if (bytes_ <= budget_) return;
     // Oldest first, down to three quarters of the budget.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> byAge;
@@ -166,8 +182,69 @@ void RasterCache::evictLocked() {
         if (bytes_ <= budget_ / 4 * 3) break;
         if (use == clock_) continue;  // the one just added
         auto it = entries_.find(key);
-        bytes_ -= it->second.raster->bytes();
+        bytes_ -= held(*it->second.raster);
+        // Held by nothing else (not shown, not waiting to be written): its
+        // memory serves the next picture.
+        if (it->second.raster.use_count() == 1) {
+            // Whatever another thread last read of it comes before this.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            keepSpareLocked(std::move(it->second.raster->pixels));
+        }
         entries_.erase(it);
+    }
+    trimSparesLocked();
+}
+
+Pixels RasterCache::takeSpare(std::size_t pixels) {
+    std::lock_guard lock(mutex_);
+    auto best = spare_.end();
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+        const std::size_t cap = it->capacity();
+        if (cap >= pixels && cap - pixels <= pixels / kSpareSlackDivisor &&
+            (best == spare_.end() || cap < best->capacity()))
+            best = it;
+    }
+    if (best == spare_.end()) return fromOldestLocked(pixels);
+    Pixels out = std::move(*best);
+    spare_.erase(best);
+    spareBytes_ -= out.capacity() * sizeof(std::uint32_t);
+    return out;
+}
+
+Pixels RasterCache::fromOldestLocked(std::size_t pixels) {
+    // Only where the picture would push the cache over its budget, so that
+    // one of the oldest rasters goes anyway: the oldest of a size it fits
+    // in goes now, and gives its memory.
+    if (pixels < kSmallestSpare || bytes_ + spareBytes_ + pixels * sizeof(std::uint32_t) <= budget_)
+        return {};
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        const std::size_t cap = it->second.raster->pixels.capacity();
+        if (cap >= pixels && cap - pixels <= pixels / kSpareSlackDivisor &&
+            it->second.raster.use_count() == 1 &&
+            (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    }
+    if (oldest == entries_.end()) return {};
+    std::atomic_thread_fence(std::memory_order_acquire);
+    Pixels out = std::move(oldest->second.raster->pixels);
+    bytes_ -= out.capacity() * sizeof(std::uint32_t);
+    entries_.erase(oldest);
+    out.clear();
+    return out;
+}
+
+void RasterCache::keepSpareLocked(Pixels&& pixels) {
+    if (pixels.capacity() < kSmallestSpare) return;
+    pixels.clear();
+    spareBytes_ += pixels.capacity() * sizeof(std::uint32_t);
+    spare_.push_back(std::move(pixels));
+}
+
+void RasterCache::trimSparesLocked() {
+    while (!spare_.empty() && bytes_ + spareBytes_ > budget_) {
+        spareBytes_ -= spare_.front().capacity() * sizeof(std::uint32_t);
+        spare_.pop_front();
     }
 }
 
@@ -180,14 +257,22 @@ void RasterCache::releaseUnusedSince(std::uint64_t mark) {
     std::lock_guard lock(mutex_);
     std::erase_if(entries_, [&](const auto& e) {
         if (e.second.lastUse > mark) return false;
-        bytes_ -= e.second.raster->bytes();
+        bytes_ -= held(*e.second.raster);
         return true;
     });
+    // Sized for the old looks.
+    spare_.clear();
+    spareBytes_ = 0;
 }
 
 std::size_t RasterCache::bytes() const {
     std::lock_guard lock(mutex_);
     return bytes_;
+}
+
+std::size_t RasterCache::spareBytes() const {
+    std::lock_guard lock(mutex_);
+    return spareBytes_;
 }
 
 std::size_t RasterCache::count() const {
@@ -205,7 +290,9 @@ void RasterCache::clear() {
     entries_.clear();
     prepared_.clear();
     plainOf_.clear();
+    spare_.clear();
     bytes_ = 0;
+    spareBytes_ = 0;
 }
 
 }  // namespace render

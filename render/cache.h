@@ -59,7 +59,10 @@ class RasterCache {
     // Looks read back from disk since the start.
     std::size_t readBack() const;
 
+    // Bytes of the rasters held, and of the spare pixel memory kept for
+    // the next pictures (together within the budget).
     std::size_t bytes() const;
+    std::size_t spareBytes() const;
     std::size_t budget() const { return budget_; }
     std::size_t count() const;
     // Number of looks drawn since the start (by any thread).
@@ -68,13 +71,24 @@ class RasterCache {
 
   private:
     struct Entry {
-        std::shared_ptr<const Raster> raster;
+        // Not const here: the pixels of one let go while nothing else holds
+        // it become spare memory.
+        std::shared_ptr<Raster> raster;
         std::uint64_t lastUse = 0;
     };
     std::shared_ptr<const Raster> insertLocked(std::uint64_t key, Raster r);
     // From disk, else drawn now (and stored).
     Raster draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs = nullptr);
     void evictLocked();
+    // Spare pixel memory: the buffers of large rasters let go, reused for
+    // pictures read back of about their size (a page turn's pictures
+    // otherwise fault in fresh pages, up to half of a read-back's time).
+    Pixels takeSpare(std::size_t pixels);
+    void keepSpareLocked(Pixels&& pixels);
+    Pixels fromOldestLocked(std::size_t pixels);
+    // Drops the oldest spares while the rasters and the spares together
+    // exceed the budget.
+    void trimSparesLocked();
     // The key no longer being drawn; those waiting for it are woken.
     void releaseLocked(std::uint64_t key);
     // Notes the key of a look that is a plain drawing, for drawingShape().
@@ -91,6 +105,8 @@ class RasterCache {
     std::unordered_map<std::uint64_t, std::uint64_t> plainOf_;
     std::size_t budget_;
     std::size_t bytes_ = 0;
+    std::deque<Pixels> spare_;  // oldest first, each with no pixels (only capacity)
+    std::size_t spareBytes_ = 0;
     std::size_t drawn_ = 0;
     std::size_t readBack_ = 0;
     std::shared_ptr<DiskCache> disk_;

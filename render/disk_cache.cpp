@@ -172,7 +172,7 @@ bool DiskCache::has(std::uint64_t key, const Look& look) {
     return fs::exists(fileOf(key, look), ec);
 }
 
-std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look) {
+std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look, const Memory& memory) {
     if (!ok_ || !keeps(look)) return std::nullopt;
     {
         // Not written yet: a copy of what waits to be.
@@ -222,7 +222,12 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look) {
     r.width = w;
     r.height = h;
     if (turned) r.turned = m;
-    r.pixels.resize(std::size_t(w) * std::size_t(h));
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    if (memory) {
+        Pixels given = memory(count);
+        if (given.capacity() >= count) r.pixels = std::move(given);
+    }
+    r.pixels.resize(count);
     const std::size_t n = ZSTD_decompress(r.pixels.data(), r.bytes(), data.data() + at, packed);
     if (ZSTD_isError(n) || n != r.bytes()) return std::nullopt;
     if (kinds == 0) r.tiles.classify(r.pixels.data(), w, 0, 0, w, h);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -31,6 +32,18 @@ struct PixelAllocator {
         return static_cast<T*>(detail::allocatePixels(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept { detail::freePixels(p, n * sizeof(T)); }
+
+    // resize() leaves new pixels as they are: a picture is filled whole as
+    // soon as it is made (decompressed, drawn, or given a value by
+    // assign()), and clearing 4 MB first would only write them twice.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
 
     template <class U>
     bool operator==(const PixelAllocator<U>&) const noexcept {

@@ -923,6 +923,68 @@ TEST(RenderTest, DiskCacheReadsBackWhatWasDrawnAndNothingStale) {
     EXPECT_EQ(scene.cache->readBack(), 0u);
 }
 
+// Pictures read back from disk take the memory of pictures let go (their
+// pages already faulted in) instead of fresh memory, but never that of a
+// picture still held elsewhere (still shown); the rasters and the spare
+// memory together stay within the budget.
+TEST(RenderTest, ReadBacksReuseTheMemoryOfPicturesLetGo) {
+    Drawings files;
+    TempDir dir("fumbo_spare");
+    auto disk = std::make_shared<render::DiskCache>(dir.path());
+    ASSERT_TRUE(disk->ok());
+    const std::vector<std::uint32_t> colours = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+    std::vector<render::Look> looks;
+    for (std::uint32_t c : colours) {
+        char fill[16];
+        std::snprintf(fill, sizeof fill, "#%06x", c);
+        render::Look look;
+        look.kind = render::Look::Kind::Drawing;
+        look.drawing =
+            files.svg(std::string(fill + 1) + ".svg", 300, 300,
+                      std::string("<rect width=\"300\" height=\"300\" fill=\"") + fill + "\"/>");
+        looks.push_back(look);
+    }
+    const std::size_t picture = render::rasterise(looks[0]).bytes();
+    // Room for three and a half pictures.
+    render::RasterCache cache(picture * 7 / 2);
+    cache.setDisk(disk);
+    auto colourOf = [](const render::Raster& r) {
+        return r.pixels[std::size_t(r.height / 2 * r.width + r.width / 2)] & 0xffffff;
+    };
+    auto key = [](std::size_t i) { return std::uint64_t(100 + i); };
+
+    // Shown: the first picture stays held, as a frame on screen holds it.
+    auto shown = cache.get(key(0), looks[0]);
+    const std::uint32_t* second = cache.get(key(1), looks[1])->pixels.data();
+    const std::uint32_t* third = cache.get(key(2), looks[2])->pixels.data();
+    disk->flush();                // the writer holds them no more
+    cache.get(key(3), looks[3]);  // over the budget: the two oldest go
+    EXPECT_EQ(cache.count(), 2u);
+    EXPECT_EQ(cache.spareBytes(), picture);  // the second's; the first is still shown
+
+    // The second read back into its own old memory; the shown one untouched.
+    auto back = cache.get(key(1), looks[1]);
+    EXPECT_EQ(cache.readBack(), 1u);
+    EXPECT_EQ(back->pixels.data(), second);
+    EXPECT_EQ(colourOf(*back), colours[1]);
+    EXPECT_EQ(colourOf(*shown), colours[0]);
+    EXPECT_EQ(cache.spareBytes(), 0u);
+
+    // No spare left, and a fourth picture would go over the budget: the
+    // oldest of the cache (the third) gives its memory at once.
+    shown.reset();
+    back.reset();
+    auto first = cache.get(key(0), looks[0]);
+    EXPECT_EQ(cache.readBack(), 2u);
+    EXPECT_EQ(first->pixels.data(), third);
+    EXPECT_EQ(colourOf(*first), colours[0]);
+    EXPECT_FALSE(cache.contains(key(2)));
+    EXPECT_LE(cache.bytes() + cache.spareBytes(), cache.budget());
+    auto again = cache.get(key(2), looks[2]);  // read back, whole
+    EXPECT_EQ(colourOf(*again), colours[2]);
+    EXPECT_LE(cache.bytes() + cache.spareBytes(), cache.budget());
+}
+
 // From one screen the warm-up foresees the frame next to it, kept in memory,
 // and every other frame the timeline stops on, drawn once to disk only (a
 // menu foreseeing all its stories would push the memory budget's looks

@@ -116,14 +116,15 @@ void RasterCache::releaseLocked(std::uint64_t key) {
 }
 
 Raster RasterCache::draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs) {
-    if (!disk_) return rasterise(look, jobs);
-    if (auto r = disk_->load(key, look, [this](std::size_t n) { return takeSpare(n); })) {
+    const PixelSource spare = [this](std::size_t n) { return takeSpare(n); };
+    if (!disk_) return rasterise(look, jobs, spare);
+    if (auto r = disk_->load(key, look, spare)) {
         std::lock_guard lock(mutex_);
         ++readBack_;
         fromDisk = true;
         return std::move(*r);
     }
-    return rasterise(look, jobs);
+    return rasterise(look, jobs, spare);
 }
 
 std::size_t RasterCache::readBack() const {

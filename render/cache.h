@@ -81,8 +81,9 @@ class RasterCache {
     Raster draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs = nullptr);
     void evictLocked();
     // Spare pixel memory: the buffers of large rasters let go, reused for
-    // pictures read back of about their size (a page turn's pictures
-    // otherwise fault in fresh pages, up to half of a read-back's time).
+    // the pictures read back or drawn next of about their size (a page
+    // turn's pictures otherwise fault in fresh pages: up to half of a
+    // read-back's time, a quarter of a drawing's).
     Pixels takeSpare(std::size_t pixels);
     void keepSpareLocked(Pixels&& pixels);
     Pixels fromOldestLocked(std::size_t pixels);

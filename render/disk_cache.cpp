@@ -172,7 +172,8 @@ bool DiskCache::has(std::uint64_t key, const Look& look) {
     return fs::exists(fileOf(key, look), ec);
 }
 
-std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look, const Memory& memory) {
+std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look,
+                                      const PixelSource& memory) {
     if (!ok_ || !keeps(look)) return std::nullopt;
     {
         // Not written yet: a copy of what waits to be.
@@ -223,10 +224,7 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look, const
     r.height = h;
     if (turned) r.turned = m;
     const std::size_t count = std::size_t(w) * std::size_t(h);
-    if (memory) {
-        Pixels given = memory(count);
-        if (given.capacity() >= count) r.pixels = std::move(given);
-    }
+    r.pixels = roomFor(count, memory);
     r.pixels.resize(count);
     const std::size_t n = ZSTD_decompress(r.pixels.data(), r.bytes(), data.data() + at, packed);
     if (ZSTD_isError(n) || n != r.bytes()) return std::nullopt;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,13 +38,10 @@ class DiskCache {
     // Whether looks of this kind are worth keeping (drawings and texts;
     // shapes draw faster than they read back).
     static bool keeps(const Look& look);
-    // Memory for a picture of so many pixels: a buffer of at least that
-    // capacity to fill, or an empty one (then fresh memory is taken).
-    using Memory = std::function<Pixels(std::size_t pixels)>;
     // The raster of a look stored under key, if there is a sound one (or
     // one still waiting to be written); its pixels in memory from memory
-    // when given.
-    std::optional<Raster> load(std::uint64_t key, const Look& look, const Memory& memory = {});
+    // when it has some.
+    std::optional<Raster> load(std::uint64_t key, const Look& look, const PixelSource& memory = {});
     // Whether a look is stored, or waits to be written.
     bool has(std::uint64_t key, const Look& look);
     // Queues a raster to be written by the cache's own thread (compressing

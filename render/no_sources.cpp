@@ -8,7 +8,7 @@ bool haveSources() {
     return false;
 }
 
-Raster drawFromSource(const Look&, JobGroup*) {
+Raster drawFromSource(const Look&, JobGroup*, const PixelSource&) {
     return {};
 }
 

@@ -266,7 +266,7 @@ bool PicturePack::has(const std::string& name) const {
     return false;
 }
 
-std::optional<Raster> PicturePack::read(const PackEntry& e) const {
+std::optional<Raster> PicturePack::read(const PackEntry& e, const PixelSource& memory) const {
     Raster r;
     r.width = e.width;
     r.height = e.height;
@@ -274,7 +274,9 @@ std::optional<Raster> PicturePack::read(const PackEntry& e) const {
     r.originY = e.originY;
     r.scaleX = e.scaleX;
     r.scaleY = e.scaleY;
-    r.pixels.assign(std::size_t(e.width) * std::size_t(e.height), 0u);
+    const std::size_t count = std::size_t(e.width) * std::size_t(e.height);
+    r.pixels = roomFor(count, memory);
+    r.pixels.resize(count);  // decompressed over whole
     if (!r.pixels.empty()) {
         const auto bytes = files_->readRange(file_, e.offset, e.size);
         if (!bytes || bytes->size() != e.size) return std::nullopt;
@@ -284,7 +286,7 @@ std::optional<Raster> PicturePack::read(const PackEntry& e) const {
     return r;
 }
 
-std::optional<Raster> PicturePack::find(const Look& look) const {
+std::optional<Raster> PicturePack::find(const Look& look, const PixelSource& memory) const {
     const std::string name = pictureName(look);
     const auto it = byId_.find(pictureId(name));
     if (it == byId_.end()) return std::nullopt;
@@ -299,7 +301,7 @@ std::optional<Raster> PicturePack::find(const Look& look) const {
         largest = &e;
     }
     if (exact) {
-        auto r = read(*exact);
+        auto r = read(*exact, memory);
         std::lock_guard lock(mutex_);
         ++exact_;
         return r;

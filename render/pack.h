@@ -81,7 +81,7 @@ class PicturePack {
     // stored at that scale, else the nearest stored one (the smallest
     // larger, or the largest) rescaled; nullopt when the pack does not
     // hold the picture, or its bytes cannot be read.
-    std::optional<Raster> find(const Look& look) const;
+    std::optional<Raster> find(const Look& look, const PixelSource& memory = {}) const;
     std::size_t count() const { return entries_.size(); }
     // Pictures found at their own scale and rescaled from another, so far.
     std::size_t exactFinds() const;
@@ -89,7 +89,7 @@ class PicturePack {
 
   private:
     PicturePack() = default;
-    std::optional<Raster> read(const PackEntry& e) const;
+    std::optional<Raster> read(const PackEntry& e, const PixelSource& memory = {}) const;
 
     std::shared_ptr<const rt::Files> files_;
     std::filesystem::path file_;

@@ -42,7 +42,7 @@ void watchPictures(PictureWatcher watcher) {
     pictures().watcher = std::move(watcher);
 }
 
-Raster drawPicture(const Look& look, JobGroup* jobs) {
+Raster drawPicture(const Look& look, JobGroup* jobs, const PixelSource& memory) {
     std::shared_ptr<const PicturePack> pack;
     PictureWatcher watcher;
     {
@@ -51,10 +51,10 @@ Raster drawPicture(const Look& look, JobGroup* jobs) {
         watcher = pictures().watcher;
     }
     if (pack) {
-        if (auto r = pack->find(look)) return std::move(*r);
+        if (auto r = pack->find(look, memory)) return std::move(*r);
     }
     if (haveSources()) {
-        Raster r = drawFromSource(look, jobs);
+        Raster r = drawFromSource(look, jobs, memory);
         if (watcher) watcher(look, r);
         return r;
     }

@@ -27,7 +27,8 @@ std::shared_ptr<const PicturePack> picturePack();
 
 // The picture of a drawing or text look, unturned, at its scale; drawn
 // from its source (on the group's threads) where the pack lacks it.
-Raster drawPicture(const Look& look, JobGroup* jobs = nullptr);
+// Its pixels in memory from memory when it has some.
+Raster drawPicture(const Look& look, JobGroup* jobs = nullptr, const PixelSource& memory = {});
 
 // Called, on the drawing thread, with every drawing and text look drawn
 // from its source and what it drew (the pack tool keeps what the book

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -53,5 +54,23 @@ struct PixelAllocator {
 
 // Premultiplied ARGB32 pixels, row after row.
 using Pixels = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
+
+// Where a picture of so many pixels may take its memory: a buffer of at
+// least that capacity (memory already in use by the process, reused), or
+// an empty one, and then fresh memory is taken.
+using PixelSource = std::function<Pixels(std::size_t pixels)>;
+
+// No pixels, with room for count of them: from source when it has such a
+// buffer.
+inline Pixels roomFor(std::size_t count, const PixelSource& source) {
+    if (source) {
+        Pixels given = source(count);
+        if (given.capacity() >= count) {
+            given.clear();
+            return given;
+        }
+    }
+    return {};
+}
 
 }  // namespace render

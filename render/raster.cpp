@@ -27,11 +27,14 @@ std::uint64_t mix(std::uint64_t x) {
 }
 
 // An empty raster of w x h pixels covering the local rectangle from (x0, y0).
-Raster blank(int w, int h, double x0, double y0, double sx, double sy) {
+Raster blank(int w, int h, double x0, double y0, double sx, double sy,
+             const PixelSource& memory = {}) {
     Raster r;
     r.width = std::max(0, w);
     r.height = std::max(0, h);
-    r.pixels.assign(std::size_t(r.width) * std::size_t(r.height), 0u);
+    const std::size_t count = std::size_t(r.width) * std::size_t(r.height);
+    r.pixels = roomFor(count, memory);
+    r.pixels.assign(count, 0u);
     r.originX = x0;
     r.originY = y0;
     r.scaleX = sx;
@@ -118,14 +121,14 @@ void boxBlur(const float* in, float* out, int n, int step, int r) {
 // A raster for the local rectangle box as the look draws it (at its scale,
 // or turned), with pad pixels around it; the context maps object
 // coordinates to its pixels.
-Raster rasterFor(rt::Rect box, const Look& look, int pad) {
+Raster rasterFor(rt::Rect box, const Look& look, int pad, const PixelSource& memory) {
     if (!look.turn) {
         double sx = look.scaleX, sy = look.scaleY;
         fitScale(box.width, box.height, sx, sy);
         const double px0 = std::floor(box.x * sx) - pad, py0 = std::floor(box.y * sy) - pad;
         const double px1 = std::ceil(box.right() * sx) + pad,
                      py1 = std::ceil(box.bottom() * sy) + pad;
-        return blank(int(px1 - px0), int(py1 - py0), px0 / sx, py0 / sy, sx, sy);
+        return blank(int(px1 - px0), int(py1 - py0), px0 / sx, py0 / sy, sx, sy, memory);
     }
     rt::Matrix m = *look.turn;
     m.tx = m.ty = 0;
@@ -138,8 +141,8 @@ Raster rasterFor(rt::Rect box, const Look& look, int pad) {
     }
     const double px0 = std::floor(b.x) - pad, py0 = std::floor(b.y) - pad;
     const double px1 = std::ceil(b.right()) + pad, py1 = std::ceil(b.bottom()) + pad;
-    Raster r =
-        blank(int(px1 - px0), int(py1 - py0), 0, 0, std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    Raster r = blank(int(px1 - px0), int(py1 - py0), 0, 0, std::hypot(m.a, m.b),
+                     std::hypot(m.c, m.d), memory);
     m.tx = -px0;
     m.ty = -py0;
     r.turned = m;
@@ -403,7 +406,7 @@ LeafPlan planLeaf(std::uint64_t content, const rt::Matrix& m, const rt::ColorTra
 
 // --- drawing ---
 
-Raster rasterise(const Look& look, JobGroup* jobs) {
+Raster rasterise(const Look& look, JobGroup* jobs, const PixelSource& memory) {
     Raster r;
     switch (look.kind) {
         case Look::Kind::Drawing:
@@ -418,7 +421,7 @@ Raster rasterise(const Look& look, JobGroup* jobs) {
                 plain.scaleY = std::hypot(look.turn->c, look.turn->d);
                 r = turned(drawPicture(plain, jobs), look);
             } else {
-                r = drawPicture(look, jobs);
+                r = drawPicture(look, jobs, memory);
             }
             break;
         case Look::Kind::Shape:

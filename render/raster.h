@@ -185,12 +185,13 @@ Look lookOfLeaf(const rt::DisplayObject& o);
 
 // A blank raster for the object rectangle box as the look draws it: at
 // its scale (reduced to stay within 4096 pixels a side) or turned, with pad
-// pixels of margin.
-Raster rasterFor(rt::Rect box, const Look& look, int pad);
+// pixels of margin; its pixels in memory from memory when it has some.
+Raster rasterFor(rt::Rect box, const Look& look, int pad, const PixelSource& memory = {});
 
 // Draws a look, a large drawing on the group's threads where there is one.
-// An unreadable drawing or bitmap gives an empty raster.
-Raster rasterise(const Look& look, JobGroup* jobs = nullptr);
+// An unreadable drawing or bitmap gives an empty raster. A drawing or text
+// not turned takes its pixels' memory from memory when it has some.
+Raster rasterise(const Look& look, JobGroup* jobs = nullptr, const PixelSource& memory = {});
 
 // Applies a colour transform to premultiplied pixels in place.
 void applyColor(Raster& r, const rt::ColorTransform& ct);

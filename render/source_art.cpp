@@ -148,7 +148,7 @@ Layer renderLayer(std::string_view svgBytes, const Raster& r, const rt::DrawingA
     return l;
 }
 
-Raster drawDrawing(const Look& look, JobGroup* jobs) {
+Raster drawDrawing(const Look& look, JobGroup* jobs, const PixelSource& memory) {
     const rt::DrawingAsset& a = *look.drawing;
     if (a.width <= 0 || a.height <= 0) return {};
     // Through the files the drawing came from: a package needs no real folder.
@@ -159,7 +159,7 @@ Raster drawDrawing(const Look& look, JobGroup* jobs) {
         std::cerr << "fumbo: cannot read drawing " << a.path << ": " << why << "\n";
         return {};
     }
-    Raster r = rasterFor({0, 0, a.width, a.height}, look, 0);
+    Raster r = rasterFor({0, 0, a.width, a.height}, look, 0, memory);
     std::vector<std::string> layers;
     const unsigned threads = jobs ? jobs->threads() : 1;
     if (threads > 1 && std::size_t(r.width) * std::size_t(r.height) >= kLayeredPixels)
@@ -247,9 +247,9 @@ std::unique_ptr<PangoLayout, GObjectDeleter> layoutText(cairo_t* cr, const std::
 // Space between a text field's box and its text.
 constexpr double kGutter = 2;
 
-Raster drawText(const Look& look) {
+Raster drawText(const Look& look, const PixelSource& memory) {
     if (look.width <= 0 || look.height <= 0) return {};
-    Raster r = rasterFor({0, 0, look.width, look.height}, look, 0);
+    Raster r = rasterFor({0, 0, look.width, look.height}, look, 0, memory);
     if (look.text.empty()) return r;
     Surface s = surfaceOf(r);
     // Laid out unscaled, so that a text shaped at one scale wraps and
@@ -270,12 +270,12 @@ Raster drawText(const Look& look) {
 
 }  // namespace
 
-Raster drawFromSource(const Look& look, JobGroup* jobs) {
+Raster drawFromSource(const Look& look, JobGroup* jobs, const PixelSource& memory) {
     switch (look.kind) {
         case Look::Kind::Drawing:
-            return look.drawing ? drawDrawing(look, jobs) : Raster{};
+            return look.drawing ? drawDrawing(look, jobs, memory) : Raster{};
         case Look::Kind::Text:
-            return drawText(look);
+            return drawText(look, memory);
         default:
             return {};
     }

@@ -15,8 +15,9 @@ namespace render {
 bool haveSources();
 // Draws a drawing or text look unturned at its scale (colour, filters and
 // opacity are the caller's); an empty raster where it cannot. A large
-// drawing is cut into layers drawn on the group's threads.
-Raster drawFromSource(const Look& look, JobGroup* jobs = nullptr);
+// drawing is cut into layers drawn on the group's threads. Its pixels in
+// memory from memory when it has some.
+Raster drawFromSource(const Look& look, JobGroup* jobs = nullptr, const PixelSource& memory = {});
 
 // The pango font family list used for a text: its face, then the CJK face
 // matching the language, then any face at all.

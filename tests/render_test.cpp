@@ -923,66 +923,71 @@ TEST(RenderTest, DiskCacheReadsBackWhatWasDrawnAndNothingStale) {
     EXPECT_EQ(scene.cache->readBack(), 0u);
 }
 
-// Pictures read back from disk take the memory of pictures let go (their
+// Pictures drawn or read back take the memory of pictures let go (their
 // pages already faulted in) instead of fresh memory, but never that of a
 // picture still held elsewhere (still shown); the rasters and the spare
 // memory together stay within the budget.
-TEST(RenderTest, ReadBacksReuseTheMemoryOfPicturesLetGo) {
+TEST(RenderTest, PicturesReuseTheMemoryOfPicturesLetGo) {
     Drawings files;
     TempDir dir("fumbo_spare");
     auto disk = std::make_shared<render::DiskCache>(dir.path());
     ASSERT_TRUE(disk->ok());
-    const std::vector<std::uint32_t> colours = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+    const std::vector<std::uint32_t> colours = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00, 0x00ffff};
     std::vector<render::Look> looks;
     for (std::uint32_t c : colours) {
         char fill[16];
         std::snprintf(fill, sizeof fill, "#%06x", c);
+        const double side = looks.size() < 4 ? 300 : 400;  // the last one larger
         render::Look look;
         look.kind = render::Look::Kind::Drawing;
         look.drawing =
-            files.svg(std::string(fill + 1) + ".svg", 300, 300,
-                      std::string("<rect width=\"300\" height=\"300\" fill=\"") + fill + "\"/>");
+            files.svg(std::string(fill + 1) + ".svg", side, side,
+                      "<rect width=\"400\" height=\"400\" fill=\"" + std::string(fill) + "\"/>");
         looks.push_back(look);
     }
     const std::size_t picture = render::rasterise(looks[0]).bytes();
-    // Room for three and a half pictures.
+    // Room for three and a half of the smaller pictures.
     render::RasterCache cache(picture * 7 / 2);
     cache.setDisk(disk);
     auto colourOf = [](const render::Raster& r) {
         return r.pixels[std::size_t(r.height / 2 * r.width + r.width / 2)] & 0xffffff;
     };
     auto key = [](std::size_t i) { return std::uint64_t(100 + i); };
+    auto within = [&] { return cache.bytes() + cache.spareBytes() <= cache.budget(); };
 
-    // Shown: the first picture stays held, as a frame on screen holds it.
+    // The first stays held, as a frame on screen holds it.
     auto shown = cache.get(key(0), looks[0]);
     const std::uint32_t* second = cache.get(key(1), looks[1])->pixels.data();
-    const std::uint32_t* third = cache.get(key(2), looks[2])->pixels.data();
-    disk->flush();                // the writer holds them no more
-    cache.get(key(3), looks[3]);  // over the budget: the two oldest go
-    EXPECT_EQ(cache.count(), 2u);
-    EXPECT_EQ(cache.spareBytes(), picture);  // the second's; the first is still shown
+    cache.get(key(2), looks[2]);
+    disk->flush();  // the disk's writer holds none of them any more
 
-    // The second read back into its own old memory; the shown one untouched.
+    // A fourth would go over the budget: the oldest not shown (the
+    // second) goes at once and gives its memory; the shown one is intact.
+    auto fourth = cache.get(key(3), looks[3]);
+    EXPECT_EQ(fourth->pixels.data(), second);
+    EXPECT_EQ(colourOf(*fourth), colours[3]);
+    EXPECT_FALSE(cache.contains(key(1)));
+    EXPECT_EQ(colourOf(*shown), colours[0]);
+    EXPECT_TRUE(within());
+
+    // A larger picture fits in no one's memory: drawn fresh, it pushes the
+    // oldest out, their memory kept as spare within the budget (the
+    // fourth's, the newest of them).
+    const std::uint32_t* fourthPixels = fourth->pixels.data();
+    shown.reset();
+    fourth.reset();
+    disk->flush();
+    cache.get(key(4), looks[4]);
+    EXPECT_EQ(cache.spareBytes(), picture);
+    EXPECT_TRUE(within());
+
+    // The second, read back from disk, into that spare.
     auto back = cache.get(key(1), looks[1]);
     EXPECT_EQ(cache.readBack(), 1u);
-    EXPECT_EQ(back->pixels.data(), second);
+    EXPECT_EQ(back->pixels.data(), fourthPixels);
     EXPECT_EQ(colourOf(*back), colours[1]);
-    EXPECT_EQ(colourOf(*shown), colours[0]);
     EXPECT_EQ(cache.spareBytes(), 0u);
-
-    // No spare left, and a fourth picture would go over the budget: the
-    // oldest of the cache (the third) gives its memory at once.
-    shown.reset();
-    back.reset();
-    auto first = cache.get(key(0), looks[0]);
-    EXPECT_EQ(cache.readBack(), 2u);
-    EXPECT_EQ(first->pixels.data(), third);
-    EXPECT_EQ(colourOf(*first), colours[0]);
-    EXPECT_FALSE(cache.contains(key(2)));
-    EXPECT_LE(cache.bytes() + cache.spareBytes(), cache.budget());
-    auto again = cache.get(key(2), looks[2]);  // read back, whole
-    EXPECT_EQ(colourOf(*again), colours[2]);
-    EXPECT_LE(cache.bytes() + cache.spareBytes(), cache.budget());
+    EXPECT_TRUE(within());
 }
 
 // From one screen the warm-up foresees the frame next to it, kept in memory,

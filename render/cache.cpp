@@ -9,9 +9,11 @@ namespace render {
 namespace {
 // Buffers smaller than this come and go through the heap cheaply enough.
 constexpr std::size_t kSmallestSpare = std::size_t(64) << 10;  // pixels (256 KB)
-// A spare is reused for a picture of at least four fifths of its size, so
-// that little of it lies unused.
-constexpr std::size_t kSpareSlackDivisor = 4;  // capacity <= n + n / 4
+// A buffer is reused for a picture of at least four fifths of its size,
+// so that little of it lies unused.
+bool fitsIn(std::size_t capacity, std::size_t pixels) {
+    return capacity >= pixels && capacity - pixels <= pixels / 4;
+}
 
 // Memory a raster holds (a spare reused may be a little larger than its
 // pixels).
@@ -201,9 +203,7 @@ Pixels RasterCache::takeSpare(std::size_t pixels) {
     auto best = spare_.end();
     for (auto it = spare_.begin(); it != spare_.end(); ++it) {
         const std::size_t cap = it->capacity();
-        if (cap >= pixels && cap - pixels <= pixels / kSpareSlackDivisor &&
-            (best == spare_.end() || cap < best->capacity()))
-            best = it;
+        if (fitsIn(cap, pixels) && (best == spare_.end() || cap < best->capacity())) best = it;
     }
     if (best == spare_.end()) return fromOldestLocked(pixels);
     Pixels out = std::move(*best);
@@ -220,8 +220,7 @@ Pixels RasterCache::fromOldestLocked(std::size_t pixels) {
         return {};
     auto oldest = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        const std::size_t cap = it->second.raster->pixels.capacity();
-        if (cap >= pixels && cap - pixels <= pixels / kSpareSlackDivisor &&
+        if (fitsIn(it->second.raster->pixels.capacity(), pixels) &&
             it->second.raster.use_count() == 1 &&
             (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse))
             oldest = it;

@@ -42,8 +42,10 @@ void Coverage::addOpaque(const Raster& r, int x, int y) {
                 }
                 const std::uint32_t* px =
                     r.pixels.data() + std::size_t(ty) * std::size_t(r.width) + cx0;
+                // Every byte written (no branch), so that the loop runs
+                // many pixels at a time.
                 for (int i = 0; i < cx1 - cx0; ++i)
-                    if ((px[i] >> 24) == 255) out[i] = 1;
+                    out[i] = std::uint8_t(out[i] | ((px[i] >> 24) == 255));
             }
         }
     }

@@ -59,6 +59,10 @@ bool take(const std::string& in, std::size_t& at, T& v) {
 
 }  // namespace
 
+void DiskCache::FreeContext::operator()(ZSTD_DCtx* c) const noexcept {
+    ZSTD_freeDCtx(c);
+}
+
 DiskCache::DiskCache(fs::path dir, std::size_t budget) : dir_(std::move(dir)), budget_(budget) {
     std::error_code ec;
     fs::create_directories(dir_, ec);
@@ -90,7 +94,8 @@ void DiskCache::store(std::uint64_t key, const Look& look, std::shared_ptr<const
 
 void DiskCache::flush() {
     std::unique_lock lock(mutex_);
-    written_all_.wait(lock, [&] { return queue_.empty() && !current_.raster; });
+    written_all_.wait(
+        lock, [&] { return queue_.empty() && !current_.raster && touched_.empty() && !touching_; });
 }
 
 void DiskCache::waitForRoom() {
@@ -104,19 +109,36 @@ void DiskCache::run(std::stop_token stop) {
     runInBackground();
     for (;;) {
         Pending p;
+        std::vector<fs::path> touched;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
-            p = std::move(queue_.front());
-            queue_.pop_front();
-            queuedBytes_ -= p.raster->bytes();
-            current_ = p;
+            if (!wake_.wait(lock, stop, [&] { return !queue_.empty() || !touched_.empty(); }))
+                return;
+            touched.swap(touched_);
+            touching_ = !touched.empty();
+            if (!queue_.empty()) {
+                p = std::move(queue_.front());
+                queue_.pop_front();
+                queuedBytes_ -= p.raster->bytes();
+                current_ = p;
+            }
+        }
+        // Read back just now: the last to go when the folder is trimmed.
+        std::error_code ec;
+        for (const fs::path& file : touched)
+            fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
+        if (!p.raster) {
+            std::lock_guard lock(mutex_);
+            touching_ = false;
+            if (queue_.empty() && touched_.empty()) written_all_.notify_all();
+            continue;
         }
         write(p.file, p.key, *p.raster);
         std::lock_guard lock(mutex_);
         current_ = {};
+        touching_ = false;
         room_.notify_all();
-        if (queue_.empty()) written_all_.notify_all();
+        if (queue_.empty() && touched_.empty()) written_all_.notify_all();
     }
 }
 
@@ -226,12 +248,26 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look,
     const std::size_t count = std::size_t(w) * std::size_t(h);
     r.pixels = roomFor(count, memory);
     r.pixels.resize(count);
-    const std::size_t n = ZSTD_decompress(r.pixels.data(), r.bytes(), data.data() + at, packed);
+    std::unique_ptr<ZSTD_DCtx, FreeContext> context;
+    {
+        std::lock_guard lock(mutex_);
+        if (!contexts_.empty()) {
+            context = std::move(contexts_.back());
+            contexts_.pop_back();
+        }
+    }
+    if (!context) context.reset(ZSTD_createDCtx());
+    if (!context) return std::nullopt;
+    const std::size_t n =
+        ZSTD_decompressDCtx(context.get(), r.pixels.data(), r.bytes(), data.data() + at, packed);
+    {
+        std::lock_guard lock(mutex_);
+        contexts_.push_back(std::move(context));
+        touched_.push_back(file);
+    }
+    wake_.notify_one();
     if (ZSTD_isError(n) || n != r.bytes()) return std::nullopt;
     if (kinds == 0) r.tiles.classify(r.pixels.data(), w, 0, 0, w, h);
-    // Used now: the last to go.
-    std::error_code ec;
-    fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
     return r;
 }
 

@@ -16,8 +16,11 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "render/raster.h"
+
+struct ZSTD_DCtx_s;
 
 namespace render {
 
@@ -47,7 +50,8 @@ class DiskCache {
     // Queues a raster to be written by the cache's own thread (compressing
     // takes a few ms a picture, never the frame's).
     void store(std::uint64_t key, const Look& look, std::shared_ptr<const Raster> r);
-    // Waits until everything queued is written.
+    // Waits until everything queued is written (and the files read back
+    // are marked used).
     void flush();
     // Waits while more than 16 MB of pictures wait to be written: for
     // drawing ahead, which should not pile up pictures faster than they
@@ -81,6 +85,16 @@ class DiskCache {
         std::shared_ptr<const Raster> raster;
     };
     std::deque<Pending> queue_;
+    // Files read back, to be marked used by the writer (setting a file's
+    // time is a write to the file system, not for a frame's thread).
+    std::vector<std::filesystem::path> touched_;
+    bool touching_ = false;  // the writer marks some now
+    // Decompression contexts kept for the next read-backs (one made for
+    // each picture was an allocation of a hundred KB or more).
+    struct FreeContext {
+        void operator()(ZSTD_DCtx_s* c) const noexcept;
+    };
+    std::vector<std::unique_ptr<ZSTD_DCtx_s, FreeContext>> contexts_;
     Pending current_;  // the one being written; no raster while none is
     std::shared_ptr<const Raster> queuedLocked(std::uint64_t key) const;
     std::size_t queuedBytes_ = 0;  // pixels of the rasters queued

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "render/blend_row.h"
@@ -1252,6 +1254,28 @@ TEST(RenderTest, DiskCacheKeepsWithinItsBudget) {
     EXPECT_EQ(onDisk, disk.bytes());
     EXPECT_TRUE(disk.load(8, look).has_value());  // the newest stays
     EXPECT_FALSE(disk.load(1, look).has_value());
+
+    // A picture read back counts as used: an older one goes before it.
+    TempDir again("fumbo_disk_used");
+    render::DiskCache used(again.path(), kBudget);
+    // Files' times are those of the kernel's coarse clock: a few ms apart,
+    // so that each use is later than the one before.
+    auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    auto store = [&](std::uint64_t key) {
+        for (auto& px : r.pixels) px = seed = seed * 1664525u + 1013904223u;
+        used.store(key, look, std::make_shared<const render::Raster>(r));
+        used.flush();
+        later();
+    };
+    for (std::uint64_t key = 1; key <= 4; ++key) store(key);
+    ASSERT_TRUE(used.load(1, look).has_value());
+    used.flush();
+    later();
+    store(5);  // over the budget: the two used longest ago go
+    EXPECT_TRUE(used.load(1, look).has_value());
+    EXPECT_FALSE(used.load(2, look).has_value());
+    EXPECT_FALSE(used.load(3, look).has_value());
+    EXPECT_TRUE(used.load(5, look).has_value());
 }
 
 }  // namespace

@@ -134,6 +134,9 @@ void DiskCache::run(std::stop_token stop) {
             continue;
         }
         write(p.file, p.key, *p.raster);
+        // Let go before saying so: once written, the raster may be only
+        // the raster cache's (whose memory it then reuses).
+        p = {};
         std::lock_guard lock(mutex_);
         current_ = {};
         touching_ = false;

@@ -15,10 +15,13 @@ bool fitsIn(std::size_t capacity, std::size_t pixels) {
     return capacity >= pixels && capacity - pixels <= pixels / 4;
 }
 
-// Memory a raster holds (a spare reused may be a little larger than its
-// pixels).
+// Memory a buffer holds (a spare reused may be a little larger than the
+// pixels it holds).
+std::size_t held(const Pixels& p) {
+    return p.capacity() * sizeof(std::uint32_t);
+}
 std::size_t held(const Raster& r) {
-    return r.pixels.capacity() * sizeof(std::uint32_t);
+    return held(r.pixels);
 }
 }  // namespace
 
@@ -208,7 +211,7 @@ Pixels RasterCache::takeSpare(std::size_t pixels) {
     if (best == spare_.end()) return fromOldestLocked(pixels);
     Pixels out = std::move(*best);
     spare_.erase(best);
-    spareBytes_ -= out.capacity() * sizeof(std::uint32_t);
+    spareBytes_ -= held(out);
     return out;
 }
 
@@ -228,7 +231,7 @@ Pixels RasterCache::fromOldestLocked(std::size_t pixels) {
     if (oldest == entries_.end()) return {};
     std::atomic_thread_fence(std::memory_order_acquire);
     Pixels out = std::move(oldest->second.raster->pixels);
-    bytes_ -= out.capacity() * sizeof(std::uint32_t);
+    bytes_ -= held(out);
     entries_.erase(oldest);
     out.clear();
     return out;
@@ -237,13 +240,13 @@ Pixels RasterCache::fromOldestLocked(std::size_t pixels) {
 void RasterCache::keepSpareLocked(Pixels&& pixels) {
     if (pixels.capacity() < kSmallestSpare) return;
     pixels.clear();
-    spareBytes_ += pixels.capacity() * sizeof(std::uint32_t);
+    spareBytes_ += held(pixels);
     spare_.push_back(std::move(pixels));
 }
 
 void RasterCache::trimSparesLocked() {
     while (!spare_.empty() && bytes_ + spareBytes_ > budget_) {
-        spareBytes_ -= spare_.front().capacity() * sizeof(std::uint32_t);
+        spareBytes_ -= held(spare_.front());
         spare_.pop_front();
     }
 }

@@ -127,13 +127,7 @@ void DiskCache::run(std::stop_token stop) {
         std::error_code ec;
         for (const fs::path& file : touched)
             fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
-        if (!p.raster) {
-            std::lock_guard lock(mutex_);
-            touching_ = false;
-            if (queue_.empty() && touched_.empty()) written_all_.notify_all();
-            continue;
-        }
-        write(p.file, p.key, *p.raster);
+        if (p.raster) write(p.file, p.key, *p.raster);
         // Let go before saying so: once written, the raster may be only
         // the raster cache's (whose memory it then reuses).
         p = {};

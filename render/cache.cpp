@@ -38,6 +38,14 @@ bool RasterCache::contains(std::uint64_t key) const {
     return entries_.contains(key);
 }
 
+bool RasterCache::touch(std::uint64_t key) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return false;
+    it->second.lastUse = ++clock_;
+    return true;
+}
+
 std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& look,
                                                JobGroup* jobs) {
     bool mine = true;  // this call marks the key busy
@@ -78,13 +86,18 @@ bool RasterCache::prepare(std::uint64_t key, const Look& look, Keep keep) {
     }
     if (keep == Keep::Disk && disk_ && DiskCache::keeps(look)) {
         const bool drawNow = !disk_->has(key, look);
+        std::shared_ptr<Raster> raster;
         if (drawNow) {
             disk_->waitForRoom();
-            disk_->store(key, look, std::make_shared<const Raster>(rasterise(look)));
+            raster = std::make_shared<Raster>(rasterise(look));
+            disk_->store(key, look, raster);
         }
         std::lock_guard lock(mutex_);
         releaseLocked(key);
-        if (drawNow) ++drawn_;
+        if (drawNow) {
+            ++drawn_;
+            keepWhileRoomLocked(key, look, std::move(raster));
+        }
         return drawNow;
     }
     bool fromDisk = false;
@@ -162,6 +175,16 @@ std::shared_ptr<const Raster> RasterCache::drawingShape(
     look.kind = Look::Kind::Drawing;
     look.drawing = asset;
     return get(own, look);
+}
+
+void RasterCache::keepWhileRoomLocked(std::uint64_t key, const Look& look,
+                                      std::shared_ptr<Raster> raster) {
+    if (entries_.contains(key) || bytes_ + spareBytes_ + held(*raster) > budget_) return;
+    bytes_ += held(*raster);
+    Entry& e = entries_[key];
+    e.raster = std::move(raster);
+    e.lastUse = 0;  // the first to go when the budget is wanted
+    notePlainLocked(key, look);
 }
 
 std::shared_ptr<const Raster> RasterCache::insertLocked(std::uint64_t key, Raster r) {

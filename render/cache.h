@@ -38,6 +38,9 @@ class RasterCache {
     // takePrepared().
     bool prepare(std::uint64_t key, const Look& look, Keep keep = Keep::Memory);
     bool contains(std::uint64_t key) const;
+    // Counts a raster held as just used (wanted again soon: kept before the
+    // others when the budget is full); false when it is not held.
+    bool touch(std::uint64_t key);
     // Keys drawn by prepare() since the last call, oldest first.
     std::deque<std::uint64_t> takePrepared();
 
@@ -80,6 +83,11 @@ class RasterCache {
     // From disk, else drawn now (and stored).
     Raster draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs = nullptr);
     void evictLocked();
+    // A look drawn for the disk only is held in memory too while the
+    // budget has room for it without letting anything go (the screens a
+    // menu leads to, drawn ahead while the cache is filling): the oldest,
+    // so that it is the first to go.
+    void keepWhileRoomLocked(std::uint64_t key, const Look& look, std::shared_ptr<Raster> raster);
     // Spare pixel memory: the buffers of large rasters let go, reused for
     // the pictures read back or drawn next of about their size (a page
     // turn's pictures otherwise fault in fresh pages: up to half of a

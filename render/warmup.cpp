@@ -210,8 +210,13 @@ void Warmer::run(std::stop_token stop) {
 void Warmer::expand(const FramePlan& plan) {
     std::vector<Job> jobs =
         jobsForFrame(*plan.lib, *plan.symbol, plan.frame, plan.toScreen, plan.color, plan.language);
-    // Whether a look is on disk already prepare() finds out.
-    std::erase_if(jobs, [&](const Job& j) { return cache_->contains(j.key); });
+    // Whether a look is on disk already prepare() finds out. Those held
+    // already and wanted in memory count as used now, so that the budget
+    // lets older ones go first.
+    std::erase_if(jobs, [&](const Job& j) {
+        return plan.keep == RasterCache::Keep::Memory ? cache_->touch(j.key)
+                                                      : cache_->contains(j.key);
+    });
     for (Job& j : jobs) j.keep = plan.keep;
     submit(std::move(jobs));
 }
@@ -269,6 +274,9 @@ void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Ma
     if (auto* clip = dynamic_cast<const rt::MovieClip*>(&o);
         clip && clip->symbol() && !clip->isPlaying() && clip->library()) {
         const rt::SymbolDef& sym = *clip->symbol();
+        auto plan = [&](int frame, RasterCache::Keep keep) {
+            out.push_back({clip->library(), &sym, frame, m, c, player.language(), keep});
+        };
         auto consider = [&](int frame, RasterCache::Keep keep) {
             if (frame < 1 || frame > sym.totalFrames || frame == clip->currentFrame()) return;
             KeyHash k;
@@ -281,15 +289,32 @@ void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Ma
             auto it = warmed_.find(k.value());
             if (it != warmed_.end() && player.frameCount() - it->second < kRewarmFrames) return;
             warmed_[k.value()] = player.frameCount();
-            out.push_back({clip->library(), &sym, frame, m, c, player.language(), keep});
+            plan(frame, keep);
         };
-        // The frames next to this one; then every screen the clip can show
-        // further off: its labelled frames and those it stops on.
+        // The frames next to this one and the one it came from (the menu,
+        // while a story's pages show: a child goes back to it from any
+        // page); then every screen the clip can show further off: its
+        // labelled frames and those it stops on.
         const int here = clip->currentFrame();
+        Shown& shown = shown_[&sym];
+        if (shown.now != here) {
+            shown.before = shown.now;
+            shown.now = here;
+            ++turns_;
+        }
         consider(here + 1, RasterCache::Keep::Memory);
         consider(here - 1, RasterCache::Keep::Memory);
+        const bool cameFromFar = shown.before >= 1 && shown.before <= sym.totalFrames &&
+                                 shown.before != here + 1 && shown.before != here - 1;
+        // Warmed again after each turn on the stage, so that it stays among
+        // the rasters used last while the pages change.
+        if (cameFromFar && shown.warmedAt != turns_) {
+            shown.warmedAt = turns_;
+            plan(shown.before, RasterCache::Keep::Memory);
+        }
         auto far = [&](int frame) {
-            if (frame != here + 1 && frame != here - 1) consider(frame, RasterCache::Keep::Disk);
+            if (frame != here + 1 && frame != here - 1 && !(cameFromFar && frame == shown.before))
+                consider(frame, RasterCache::Keep::Disk);
         };
         for (const auto& [label, frame] : sym.labels) far(frame);
         for (int frame : sym.stops) far(frame);

@@ -95,6 +95,15 @@ class Warmer {
     // Clip frames already warmed, by (symbol, frame, scale), with the frame
     // count when they were, so that long-gone ones are warmed again.
     std::unordered_map<std::uint64_t, long> warmed_;
+    // The frame each symbol's clips show, the one shown before it, and the
+    // count of turns when that one was last warmed.
+    struct Shown {
+        int now = 0;
+        int before = 0;
+        std::uint64_t warmedAt = 0;
+    };
+    std::unordered_map<const rt::SymbolDef*, Shown> shown_;
+    std::uint64_t turns_ = 0;            // frames newly shown by stopped clips
     std::vector<std::jthread> threads_;  // last, so they start after the rest is made
 };
 

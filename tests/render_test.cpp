@@ -957,18 +957,22 @@ TEST(RenderTest, PicturesReuseTheMemoryOfPicturesLetGo) {
     auto key = [](std::size_t i) { return std::uint64_t(100 + i); };
     auto within = [&] { return cache.bytes() + cache.spareBytes() <= cache.budget(); };
 
-    // The first stays held, as a frame on screen holds it.
+    // The first stays held, as a frame on screen holds it; the second is
+    // counted as used again (wanted soon), after the third.
     auto shown = cache.get(key(0), looks[0]);
-    const std::uint32_t* second = cache.get(key(1), looks[1])->pixels.data();
-    cache.get(key(2), looks[2]);
+    cache.get(key(1), looks[1]);
+    const std::uint32_t* third = cache.get(key(2), looks[2])->pixels.data();
     disk->flush();  // the disk's writer holds none of them any more
+    EXPECT_TRUE(cache.touch(key(1)));
+    EXPECT_FALSE(cache.touch(key(9)));
 
-    // A fourth would go over the budget: the oldest not shown (the
-    // second) goes at once and gives its memory; the shown one is intact.
+    // A fourth would go over the budget: the oldest used and not shown (the
+    // third) goes at once and gives its memory; the shown one is intact.
     auto fourth = cache.get(key(3), looks[3]);
-    EXPECT_EQ(fourth->pixels.data(), second);
+    EXPECT_EQ(fourth->pixels.data(), third);
     EXPECT_EQ(colourOf(*fourth), colours[3]);
-    EXPECT_FALSE(cache.contains(key(1)));
+    EXPECT_FALSE(cache.contains(key(2)));
+    EXPECT_TRUE(cache.contains(key(1)));
     EXPECT_EQ(colourOf(*shown), colours[0]);
     EXPECT_TRUE(within());
 
@@ -983,58 +987,80 @@ TEST(RenderTest, PicturesReuseTheMemoryOfPicturesLetGo) {
     EXPECT_EQ(cache.spareBytes(), picture);
     EXPECT_TRUE(within());
 
-    // The second, read back from disk, into that spare.
-    auto back = cache.get(key(1), looks[1]);
+    // The third, read back from disk, into that spare.
+    auto back = cache.get(key(2), looks[2]);
     EXPECT_EQ(cache.readBack(), 1u);
     EXPECT_EQ(back->pixels.data(), fourthPixels);
-    EXPECT_EQ(colourOf(*back), colours[1]);
+    EXPECT_EQ(colourOf(*back), colours[2]);
     EXPECT_EQ(cache.spareBytes(), 0u);
     EXPECT_TRUE(within());
 }
 
-// From one screen the warm-up foresees the frame next to it, kept in memory,
-// and every other frame the timeline stops on, drawn once to disk only (a
-// menu foreseeing all its stories would push the memory budget's looks
-// out); a far frame read back from disk is not drawn again, and nothing
-// is drawn twice when asked for again. Without a disk all stay in memory.
-TEST(RenderTest, WarmUpKeepsTheNextFrameInMemoryAndFarOnesOnDisk) {
-    Drawings files;
-    const std::vector<std::uint32_t> colours = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
-    auto lib = std::make_shared<rt::Library>();
-    auto main = std::make_shared<rt::SymbolDef>();
-    main->name = "Main";
-    main->totalFrames = 4;
-    main->stops = {1, 2, 4};  // frame 3 is passed through, never shown
-    for (int frame = 1; frame <= 4; ++frame) {
+// One drawing of a colour on each frame of a symbol, at (10, 10).
+std::shared_ptr<rt::SymbolDef> framesOfColours(Drawings& files, const std::string& name,
+                                               const std::vector<std::uint32_t>& colours) {
+    auto sym = std::make_shared<rt::SymbolDef>();
+    sym->name = name;
+    sym->totalFrames = int(colours.size());
+    for (int frame = 1; frame <= sym->totalFrames; ++frame) {
         char fill[16];
         std::snprintf(fill, sizeof fill, "#%06x", colours[std::size_t(frame - 1)]);
         rt::Placement d;
         d.kind = rt::Placement::Kind::Drawing;
         d.drawing =
-            files.svg("f" + std::to_string(frame) + ".svg", 100, 100,
+            files.svg(name + std::to_string(frame) + ".svg", 100, 100,
                       std::string("<rect width=\"100\" height=\"100\" fill=\"") + fill + "\"/>");
         d.from = d.to = frame;
         d.keys = {placedAt(frame, 10, 10)};
-        main->placements.push_back(d);
+        sym->placements.push_back(d);
     }
+    return sym;
+}
+
+// From one screen the warm-up foresees the frame next to it, kept in memory,
+// and every other frame the timeline stops on, drawn once to disk (a menu
+// foreseeing all its stories in memory would push the budget's looks out),
+// and kept in memory as well only while the budget has room for it without
+// letting anything go; a far frame read back from disk is not drawn again,
+// and nothing is drawn twice when asked for again. Without a disk all stay
+// in memory.
+TEST(RenderTest, WarmUpKeepsTheNextFrameInMemoryAndFarOnesOnDisk) {
+    Drawings files;
+    const std::vector<std::uint32_t> colours = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+    auto lib = std::make_shared<rt::Library>();
+    auto main = framesOfColours(files, "f", colours);
+    main->name = "Main";
+    main->stops = {1, 2, 4};  // frame 3 is passed through, never shown
     lib->symbols = {{"Main", main}};
-    for (bool withDisk : {true, false}) {
-        SCOPED_TRACE(withDisk ? "with a disk cache" : "without");
+    const std::size_t oneLook = 100 * 100 * 4;
+    struct Case {
+        const char* name;
+        bool disk;
+        std::size_t budget;
+        bool farInMemory;
+    } cases[] = {
+        {"a disk cache, and room in memory", true, render::RasterCache::kDefaultBudget, true},
+        {"a disk cache, memory for two looks", true, oneLook * 5 / 2, false},
+        {"no disk cache", false, render::RasterCache::kDefaultBudget, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir dir("fumbo_warm_far");
         Scene scene(320, 200, kWhite, lib);
+        scene.cache = std::make_shared<render::RasterCache>(c.budget);
         auto disk = std::make_shared<render::DiskCache>(dir.path());
-        if (withDisk) scene.cache->setDisk(disk);
+        if (c.disk) scene.cache->setDisk(disk);
         scene.draw();  // frame 1, drawn now
         const std::size_t shown = scene.cache->count();
         render::Warmer warmer(scene.cache);
         warmer.warmAround(*scene.player, 320, 200);
         warmer.waitIdle();
         const std::size_t drawn = scene.cache->drawn();
-        EXPECT_EQ(scene.cache->count(), shown + (withDisk ? 1 : 2));  // frame 2 (and 4)
+        EXPECT_EQ(scene.cache->count(), shown + (c.farInMemory ? 2 : 1));  // frame 2 (and 4)
         warmer.warmAround(*scene.player, 320, 200);
         warmer.waitIdle();
         EXPECT_EQ(scene.cache->drawn(), drawn);  // nothing drawn twice
-        if (withDisk) {
+        if (c.disk) {
             // A look far off asked for again (as after a while) is found on
             // disk, even before it is written.
             auto far = render::Warmer::jobsForFrame(*lib, *main, 4, {}, {}, "en");
@@ -1044,15 +1070,71 @@ TEST(RenderTest, WarmUpKeepsTheNextFrameInMemoryAndFarOnesOnDisk) {
             disk->flush();
             EXPECT_GT(disk->bytes(), 0u);
         }
-        // Frame 2 from memory; frame 4 read back from disk, not drawn.
+        // Frame 2 from memory; frame 4 from memory or read back from disk,
+        // not drawn.
         for (int frame : {2, 4}) {
             scene.root().gotoAndStop(frame);
             auto& out = scene.draw();
             EXPECT_TRUE(near(out.pixel(50, 50), colours[std::size_t(frame - 1)]));
         }
-        EXPECT_EQ(scene.cache->readBack(), withDisk ? 1u : 0u);
+        EXPECT_EQ(scene.cache->readBack(), c.farInMemory ? 0u : 1u);
         EXPECT_EQ(scene.cache->drawn(), drawn + scene.cache->readBack());
     }
+}
+
+// While the pages of a story (a clip on one frame of the main timeline)
+// turn, the warm-up keeps the frame the main timeline came from (the menu)
+// in memory, though it is far off: read back from disk when it has gone,
+// so that going back to it draws and reads nothing.
+TEST(RenderTest, WarmUpKeepsTheFrameAClipCameFromInMemory) {
+    Drawings files;
+    auto lib = std::make_shared<rt::Library>();
+    auto main = framesOfColours(files, "menu", {0xff0000, 0xffffff, 0xffffff});
+    main->name = "Main";
+    main->placements.resize(1);  // the menu's drawing on frame 1; frame 2 is passed through
+    main->stops = {1, 3};
+    auto story = framesOfColours(files, "page", {0x00ff00, 0x0000ff, 0xffff00});
+    story->name = "Story";
+    story->stops = {1, 2, 3};
+    rt::Placement p;
+    p.kind = rt::Placement::Kind::Symbol;
+    p.symbol = "Story";
+    p.from = p.to = 3;
+    p.keys = {placedAt(3, 0, 0)};
+    main->placements.push_back(p);
+    lib->symbols = {{"Main", main}, {"Story", story}};
+
+    TempDir dir("fumbo_warm_back");
+    Scene scene(320, 200, kWhite, lib);
+    auto disk = std::make_shared<render::DiskCache>(dir.path());
+    scene.cache->setDisk(disk);
+    render::Warmer warmer(scene.cache);
+    auto showAndWarm = [&] {
+        scene.draw();
+        warmer.warmAround(*scene.player, 320, 200);
+        warmer.waitIdle();
+    };
+    showAndWarm();  // the menu
+    scene.root().gotoAndStop(3);
+    showAndWarm();  // the story's first page
+    auto* pages = dynamic_cast<rt::MovieClip*>(scene.root().children().at(0).get());
+    ASSERT_NE(pages, nullptr);
+    auto menu = render::Warmer::jobsForFrame(*lib, *main, 1, {}, {}, "en");
+    ASSERT_EQ(menu.size(), 1u);
+    disk->flush();
+    scene.cache->clear();  // as when the pages' pictures have pushed it out
+    ASSERT_FALSE(scene.cache->contains(menu[0].key));
+
+    pages->gotoAndStop(2);
+    showAndWarm();
+    EXPECT_TRUE(scene.cache->contains(menu[0].key));
+    const std::size_t drawn = scene.cache->drawn();
+    const std::size_t readBack = scene.cache->readBack();
+    scene.root().gotoAndStop(1);
+    auto& out = scene.draw();
+    EXPECT_TRUE(near(out.pixel(50, 50), 0xff0000));
+    EXPECT_EQ(scene.cache->drawn(), drawn);
+    EXPECT_EQ(scene.cache->readBack(), readBack);
 }
 
 // A large drawing is cut into layers drawn on several threads only where

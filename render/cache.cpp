@@ -210,18 +210,23 @@ void RasterCache::evictLocked() {
     for (auto& [use, key] : byAge) {
         if (bytes_ <= budget_ / 4 * 3) break;
         if (use == clock_) continue;  // the one just added
-        auto it = entries_.find(key);
-        bytes_ -= held(*it->second.raster);
-        // Held by nothing else (not shown, not waiting to be written): its
-        // memory serves the next picture.
-        if (it->second.raster.use_count() == 1) {
-            // Whatever another thread last read of it comes before this.
-            std::atomic_thread_fence(std::memory_order_acquire);
-            keepSpareLocked(std::move(it->second.raster->pixels));
-        }
-        entries_.erase(it);
+        // Its memory serves the next picture.
+        keepSpareLocked(dropLocked(entries_.find(key)));
     }
     trimSparesLocked();
+}
+
+Pixels RasterCache::dropLocked(std::unordered_map<std::uint64_t, Entry>::iterator it) {
+    bytes_ -= held(*it->second.raster);
+    Pixels out;
+    if (it->second.raster.use_count() == 1) {
+        // Whatever another thread last read of it comes before this.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        out = std::move(it->second.raster->pixels);
+        out.clear();
+    }
+    entries_.erase(it);
+    return out;
 }
 
 Pixels RasterCache::takeSpare(std::size_t pixels) {
@@ -252,12 +257,7 @@ Pixels RasterCache::fromOldestLocked(std::size_t pixels) {
             oldest = it;
     }
     if (oldest == entries_.end()) return {};
-    std::atomic_thread_fence(std::memory_order_acquire);
-    Pixels out = std::move(oldest->second.raster->pixels);
-    bytes_ -= held(out);
-    entries_.erase(oldest);
-    out.clear();
-    return out;
+    return dropLocked(oldest);
 }
 
 void RasterCache::keepSpareLocked(Pixels&& pixels) {

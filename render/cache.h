@@ -83,6 +83,10 @@ class RasterCache {
     // From disk, else drawn now (and stored).
     Raster draw(std::uint64_t key, const Look& look, bool& fromDisk, JobGroup* jobs = nullptr);
     void evictLocked();
+    // Lets a raster go: its pixel memory (no pixels, only capacity) when
+    // nothing else holds it (not shown, not waiting to be written), else
+    // none.
+    Pixels dropLocked(std::unordered_map<std::uint64_t, Entry>::iterator it);
     // A look drawn for the disk only is held in memory too while the
     // budget has room for it without letting anything go (the screens a
     // menu leads to, drawn ahead while the cache is filling): the oldest,

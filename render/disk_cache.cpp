@@ -94,8 +94,7 @@ void DiskCache::store(std::uint64_t key, const Look& look, std::shared_ptr<const
 
 void DiskCache::flush() {
     std::unique_lock lock(mutex_);
-    written_all_.wait(
-        lock, [&] { return queue_.empty() && !current_.raster && touched_.empty() && !touching_; });
+    written_all_.wait(lock, [&] { return idleLocked(); });
 }
 
 void DiskCache::waitForRoom() {
@@ -115,7 +114,7 @@ void DiskCache::run(std::stop_token stop) {
             if (!wake_.wait(lock, stop, [&] { return !queue_.empty() || !touched_.empty(); }))
                 return;
             touched.swap(touched_);
-            touching_ = !touched.empty();
+            busy_ = true;
             if (!queue_.empty()) {
                 p = std::move(queue_.front());
                 queue_.pop_front();
@@ -133,9 +132,9 @@ void DiskCache::run(std::stop_token stop) {
         p = {};
         std::lock_guard lock(mutex_);
         current_ = {};
-        touching_ = false;
+        busy_ = false;
         room_.notify_all();
-        if (queue_.empty() && touched_.empty()) written_all_.notify_all();
+        if (idleLocked()) written_all_.notify_all();
     }
 }
 
@@ -257,13 +256,14 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look,
     if (!context) return std::nullopt;
     const std::size_t n =
         ZSTD_decompressDCtx(context.get(), r.pixels.data(), r.bytes(), data.data() + at, packed);
+    const bool whole = !ZSTD_isError(n) && n == r.bytes();
     {
         std::lock_guard lock(mutex_);
         contexts_.push_back(std::move(context));
-        touched_.push_back(file);
+        if (whole) touched_.push_back(file);
     }
+    if (!whole) return std::nullopt;
     wake_.notify_one();
-    if (ZSTD_isError(n) || n != r.bytes()) return std::nullopt;
     if (kinds == 0) r.tiles.classify(r.pixels.data(), w, 0, 0, w, h);
     return r;
 }

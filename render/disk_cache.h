@@ -88,7 +88,9 @@ class DiskCache {
     // Files read back, to be marked used by the writer (setting a file's
     // time is a write to the file system, not for a frame's thread).
     std::vector<std::filesystem::path> touched_;
-    bool touching_ = false;  // the writer marks some now
+    bool busy_ = false;  // the writer writes or marks what it took
+    // Nothing queued, nothing to mark, the writer idle.
+    bool idleLocked() const { return queue_.empty() && touched_.empty() && !busy_; }
     // Decompression contexts kept for the next read-backs (one made for
     // each picture was an allocation of a hundred KB or more).
     struct FreeContext {

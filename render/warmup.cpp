@@ -255,6 +255,10 @@ void Warmer::warmAround(rt::Player& player, int outW, int outH) {
                          double(outH) / stage.stageHeight(), 0, 0};
     std::vector<FramePlan> plans;
     for (const auto& child : stage.children()) around(player, *child, fit, {}, plans);
+    // Clips gone from the stage a while ago.
+    std::erase_if(shown_, [&](const auto& e) {
+        return player.frameCount() - e.second.seen >= kRewarmFrames;
+    });
     if (plans.empty()) return;
     {
         std::lock_guard lock(mutex_);
@@ -296,7 +300,10 @@ void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Ma
         // page); then every screen the clip can show further off: its
         // labelled frames and those it stops on.
         const int here = clip->currentFrame();
-        Shown& shown = shown_[&sym];
+        auto next = [&](int frame) { return frame == here + 1 || frame == here - 1; };
+        Shown& shown = shown_[clip];
+        if (shown.symbol != &sym) shown = {&sym};  // another clip where a gone one was
+        shown.seen = player.frameCount();
         if (shown.now != here) {
             shown.before = shown.now;
             shown.now = here;
@@ -304,8 +311,8 @@ void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Ma
         }
         consider(here + 1, RasterCache::Keep::Memory);
         consider(here - 1, RasterCache::Keep::Memory);
-        const bool cameFromFar = shown.before >= 1 && shown.before <= sym.totalFrames &&
-                                 shown.before != here + 1 && shown.before != here - 1;
+        const bool cameFromFar =
+            shown.before >= 1 && shown.before <= sym.totalFrames && !next(shown.before);
         // Warmed again after each turn on the stage, so that it stays among
         // the rasters used last while the pages change.
         if (cameFromFar && shown.warmedAt != turns_) {
@@ -313,7 +320,7 @@ void Warmer::around(rt::Player& player, const rt::DisplayObject& o, const rt::Ma
             plan(shown.before, RasterCache::Keep::Memory);
         }
         auto far = [&](int frame) {
-            if (frame != here + 1 && frame != here - 1 && !(cameFromFar && frame == shown.before))
+            if (!next(frame) && !(cameFromFar && frame == shown.before))
                 consider(frame, RasterCache::Keep::Disk);
         };
         for (const auto& [label, frame] : sym.labels) far(frame);

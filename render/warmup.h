@@ -20,8 +20,9 @@
 #include "runtime/symbol.h"
 
 namespace rt {
+class MovieClip;
 class Player;
-}
+}  // namespace rt
 
 namespace render {
 
@@ -95,14 +96,18 @@ class Warmer {
     // Clip frames already warmed, by (symbol, frame, scale), with the frame
     // count when they were, so that long-gone ones are warmed again.
     std::unordered_map<std::uint64_t, long> warmed_;
-    // The frame each symbol's clips show, the one shown before it, and the
-    // count of turns when that one was last warmed.
+    // For each clip stopped on the stage (by address only, never followed):
+    // the frame it shows, the one shown before it, the count of turns when
+    // that one was last warmed, and the player's frame when the clip was
+    // last seen (a clip gone is forgotten after a while).
     struct Shown {
+        const rt::SymbolDef* symbol = nullptr;
         int now = 0;
         int before = 0;
         std::uint64_t warmedAt = 0;
+        long seen = 0;
     };
-    std::unordered_map<const rt::SymbolDef*, Shown> shown_;
+    std::unordered_map<const rt::MovieClip*, Shown> shown_;
     std::uint64_t turns_ = 0;            // frames newly shown by stopped clips
     std::vector<std::jthread> threads_;  // last, so they start after the rest is made
 };

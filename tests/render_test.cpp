@@ -1137,6 +1137,44 @@ TEST(RenderTest, WarmUpKeepsTheFrameAClipCameFromInMemory) {
     EXPECT_EQ(scene.cache->readBack(), readBack);
 }
 
+// Two clips of one symbol stopped on frames far apart (toys of two
+// colours) each keep their own frames: once warmed, nothing is queued
+// again frame after frame.
+TEST(RenderTest, WarmUpTellsClipsOfOneSymbolApart) {
+    Drawings files;
+    auto lib = std::make_shared<rt::Library>();
+    auto toy = framesOfColours(files, "toy", {0xff0000, 0x00ff00, 0x0000ff});
+    toy->name = "Toy";
+    toy->stops = {1, 2, 3};
+    auto main = std::make_shared<rt::SymbolDef>();
+    main->name = "Main";
+    main->stops = {1};
+    for (double x : {0.0, 150.0}) {
+        rt::Placement p;
+        p.kind = rt::Placement::Kind::Symbol;
+        p.symbol = "Toy";
+        p.from = p.to = 1;
+        p.keys = {placedAt(1, x, 0)};
+        main->placements.push_back(p);
+    }
+    lib->symbols = {{"Main", main}, {"Toy", toy}};
+    Scene scene(320, 200, kWhite, lib);
+    ASSERT_EQ(scene.root().children().size(), 2u);
+    dynamic_cast<rt::MovieClip&>(*scene.root().children().at(1)).gotoAndStop(3);
+    render::Warmer warmer(scene.cache);
+    for (int frame = 0; frame < 3; ++frame) {
+        scene.draw();
+        warmer.warmAround(*scene.player, 320, 200);
+        warmer.waitIdle();
+    }
+    const std::size_t drawn = scene.cache->drawn();
+    scene.draw();
+    warmer.warmAround(*scene.player, 320, 200);
+    EXPECT_EQ(warmer.pending(), 0u);
+    warmer.waitIdle();
+    EXPECT_EQ(scene.cache->drawn(), drawn);
+}
+
 // A large drawing is cut into layers drawn on several threads only where
 // painting the layers over one another draws what the whole drawing does.
 TEST(RenderTest, DrawingsAreCutIntoLayersOnlyWhereTheyPaintTheSame) {

@@ -584,9 +584,11 @@ void Renderer::rasteriseMissing() {
         if (!isExact(texToOut) || std::lround(std::clamp(alpha, 0.0, 1.0) * 255) < 255) return;
         coverage_.addOpaque(r, int(std::lround(texToOut.tx)), int(std::lround(texToOut.ty)));
     };
-    // Threads for every batch of this frame (started only if it has
-    // several jobs at once).
-    JobGroup group(rasterThreads_);
+    // The threads for every batch (started with the first that has several
+    // jobs at once).
+    if (!rasterJobs_ || rasterJobs_->threads() != rasterThreads_)
+        rasterJobs_ = std::make_unique<JobGroup>(rasterThreads_);
+    JobGroup& group = *rasterJobs_;
     auto drawBatch = [&] {
         if (batch.empty()) return;
         // The largest first: a large drawing is cut into layers, which the
@@ -622,7 +624,8 @@ void Renderer::rasteriseMissing() {
             const bool due = listed != hidden_.end() && listed->frame != frame_;
             if (due) hidden_.erase(listed);
             auto hides = [&] {
-                if (due || look.kind != Look::Kind::Drawing || !coverage_.covers(at.box))
+                if (due || at.inGroup || look.kind != Look::Kind::Drawing ||
+                    !coverage_.covers(at.box))
                     return false;
                 if (!handedOver_.contains(key) &&
                     std::none_of(hidden_.begin(), hidden_.end(),
@@ -762,6 +765,21 @@ int Renderer::uploadPrepared(double budgetMs) {
 
 // --- groups: masked objects and containers with filters ---
 
+namespace {
+
+// f(child, its matrix in the box, its opacity and colour transform as
+// inherited) for each child of a box, in order.
+template <class F>
+void eachChild(rt::Container& box, double alpha, const rt::ColorTransform& ct, F&& f) {
+    for (const auto& child : box.children()) {
+        const rt::ColorTransform c =
+            child->colorTransform().isIdentity() ? ct : ct.concat(child->colorTransform());
+        f(*child, child->localMatrix(), alpha * child->alpha(), c);
+    }
+}
+
+}  // namespace
+
 Renderer::Frame Renderer::frameFor(const rt::DisplayObject& o, const rt::Matrix& m) {
     Frame f;
     const rt::Rect b = o.getBounds(&o);
@@ -799,12 +817,11 @@ std::uint64_t Renderer::signature(const rt::DisplayObject& o, const rt::Matrix& 
         return k.value();
     }
     if (auto* box = const_cast<rt::DisplayObject&>(o).asContainer()) {
-        for (const auto& child : box->children()) {
-            const rt::ColorTransform c =
-                child->colorTransform().isIdentity() ? ct : ct.concat(child->colorTransform());
-            const rt::Matrix local = child->localMatrix();
-            k.add(signature(*child, rel * local, screen * local, alpha * child->alpha(), c, false));
-        }
+        eachChild(*box, alpha, ct,
+                  [&](const rt::DisplayObject& child, const rt::Matrix& local, double a,
+                      const rt::ColorTransform& c) {
+                      k.add(signature(child, rel * local, screen * local, a, c, false));
+                  });
         return k.value();
     }
     // A group's own filters are applied to the whole group, not to its leaf.
@@ -828,18 +845,62 @@ void Renderer::paintTree(Raster& target, const rt::DisplayObject& o, const rt::M
         }
     }
     if (auto* box = const_cast<rt::DisplayObject&>(o).asContainer()) {
-        for (const auto& child : box->children()) {
-            const rt::ColorTransform c =
-                child->colorTransform().isIdentity() ? ct : ct.concat(child->colorTransform());
-            const rt::Matrix local = child->localMatrix();
-            paintTree(target, *child, toPixels * local, screen * local, alpha * child->alpha(), c,
-                      false);
-        }
+        eachChild(*box, alpha, ct,
+                  [&](const rt::DisplayObject& child, const rt::Matrix& local, double a,
+                      const rt::ColorTransform& c) {
+                      paintTree(target, child, toPixels * local, screen * local, a, c, false);
+                  });
         return;
     }
     const LeafLook l = leafLook(o, screen, ct, 1, !root, false);
     if (auto r = leafRaster(o, l, !root))
         paintRaster(target, *r, toPixels * r->toLocal(), alpha * l.alpha);
+}
+
+std::size_t Renderer::undrawnOfGroup(const rt::DisplayObject& o, const rt::Matrix& screen,
+                                     const rt::ColorTransform& ct, bool later) {
+    std::size_t count = 0;
+    undrawnIn(o, screen, 1, ct, true, later, count);
+    const auto mask = o.mask();
+    if (mask && !dynamic_cast<const rt::Shape*>(mask.get())) {
+        const rt::Matrix rel = o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
+        undrawnIn(*mask, screen * rel, 1, {}, true, later, count);
+    }
+    return count;
+}
+
+void Renderer::undrawnIn(const rt::DisplayObject& o, const rt::Matrix& screen, double alpha,
+                         const rt::ColorTransform& ct, bool root, bool later, std::size_t& count) {
+    // The walk of paintTree and groupRaster, the same looks asked for.
+    if (!root) {
+        if (!o.visible() || o.usedAsMask() || !(alpha > 0)) return;
+        if (needsGroup(o)) {
+            count += undrawnOfGroup(o, screen, ct, later);
+            return;
+        }
+    }
+    if (auto* box = const_cast<rt::DisplayObject&>(o).asContainer()) {
+        eachChild(*box, alpha, ct,
+                  [&](const rt::DisplayObject& child, const rt::Matrix& local, double a,
+                      const rt::ColorTransform& c) {
+                      undrawnIn(child, screen * local, a, c, false, later, count);
+                  });
+        return;
+    }
+    const LeafLook l = leafLook(o, screen, ct, 1, !root, false);
+    if (!l.key || cache_->find(l.key)) return;
+    ++count;
+    if (later) {
+        if (!handedOver_.contains(l.key) &&
+            std::none_of(hidden_.begin(), hidden_.end(),
+                         [&](const Hidden& h) { return h.key == l.key; }))
+            hidden_.push_back({l.key, lookOf(o, l, !root), frame_});
+        return;
+    }
+    ++stats_.rasterised;
+    missing_.emplace_back(l.key, lookOf(o, l, !root));
+    missingAt_.push_back(
+        {pixelBox(o.contentBounds(), screen, outW_, outH_), screen, 0, soft_.size(), true});
 }
 
 Raster Renderer::groupRaster(const rt::DisplayObject& o, const rt::Matrix& screen,
@@ -889,6 +950,18 @@ void Renderer::emitGroup(const rt::DisplayObject& o, const rt::Matrix& m, double
     const Frame f = frameFor(o, m);
     if (f.width <= 0 || f.height <= 0) return;
     if (!onScreen(f.local(), m, shadowPad(o.filters()))) return;
+    // A shape mask with nothing painted yet (a floor still to be rubbed
+    // clean) shows none of the content: nothing to compose, and its looks
+    // are drawn ahead by the warm-up rather than in this frame.
+    const auto* maskShape = dynamic_cast<const rt::Shape*>(o.mask().get());
+    if (maskShape && maskShape->commands().empty()) {
+        if (collecting_) undrawnOfGroup(o, m, ct, true);
+        return;
+    }
+    // Looks of the group not drawn yet are drawn with the frame's others,
+    // on several threads, before it is composed.
+    if (collecting_ && missingAt_.size() == missing_.size() && undrawnOfGroup(o, m, ct, false) > 0)
+        return;
 
     auto [it, fresh] = groups_.try_emplace(&o);
     Group& g = it->second;

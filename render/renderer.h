@@ -34,6 +34,7 @@
 
 #include "render/cache.h"
 #include "render/coverage.h"
+#include "render/parallel.h"
 #include "runtime/display.h"
 
 namespace rt {
@@ -262,6 +263,14 @@ class Renderer {
     // coordinates there; screen maps them to the output).
     void paintTree(Raster& target, const rt::DisplayObject& o, const rt::Matrix& toPixels,
                    const rt::Matrix& screen, double alpha, const rt::ColorTransform& ct, bool root);
+    // The looks a group shows that are not drawn yet (its content's, and
+    // those of nested groups and of masks that are not shapes): listed
+    // missing, to be drawn with the frame's others, or, for a group that
+    // shows nothing yet, left for the warm-up. Returns how many.
+    std::size_t undrawnOfGroup(const rt::DisplayObject& o, const rt::Matrix& screen,
+                               const rt::ColorTransform& ct, bool later);
+    void undrawnIn(const rt::DisplayObject& o, const rt::Matrix& screen, double alpha,
+                   const rt::ColorTransform& ct, bool root, bool later, std::size_t& count);
     // A masked or filtered object composed whole, for one nested in another group.
     Raster groupRaster(const rt::DisplayObject& o, const rt::Matrix& screen,
                        const rt::ColorTransform& ct);
@@ -300,12 +309,16 @@ class Renderer {
         rt::Matrix m;
         double alpha = 1;
         std::size_t below = 0;
+        bool inGroup = false;  // composed into a group: never judged hidden, covers nothing
     };
     std::vector<MissingAt> missingAt_;
     Coverage coverage_;
     // Most threads drawing a frame's missing looks.
     static constexpr unsigned kRasterThreads = 4;
     unsigned rasterThreads_ = std::min(usableCores(), kRasterThreads);
+    // Their threads, kept from frame to frame: a thread started for a page
+    // turn would draw its first layers with fresh stacks and heaps.
+    std::unique_ptr<JobGroup> rasterJobs_;
     // Looks left undrawn under opaque pixels: in this frame; listed for
     // takeHidden(), with the frame that first left them; taken by it.
     std::unordered_set<std::uint64_t> hiddenNow_;

@@ -288,6 +288,75 @@ TEST(RenderTest, AnyObjectMasksByItsRasterisedAlpha) {
     EXPECT_TRUE(near(moved.pixel(150, 100), kWhite));
 }
 
+// A masked picture is drawn with the frame's other missing pictures; under a
+// shape mask with nothing painted yet it shows nothing, so it is left to be
+// drawn ahead (or with the frame that first shows it).
+TEST(RenderTest, MaskedPicturesAreDrawnWhenTheMaskShowsThem) {
+    Drawings files;
+    auto floor =
+        files.svg("floor.svg", 320, 200, "<rect width=\"320\" height=\"200\" fill=\"#852\"/>");
+    auto clean =
+        files.svg("clean.svg", 320, 200, "<rect width=\"320\" height=\"200\" fill=\"#0cf\"/>");
+    auto frame =
+        files.svg("frame.svg", 320, 200, "<rect width=\"320\" height=\"200\" fill=\"#3a3\"/>");
+    for (unsigned threads : {1u, 4u})
+        for (bool taken : {true, false}) {
+            SCOPED_TRACE(std::to_string(threads) + (taken ? " threads, drawn ahead" : " threads"));
+            Scene scene(320, 200, kWhite);
+            scene.rasterThreads = threads;
+            scene.add<rt::Drawing>(scene.root(), floor);
+            auto shine = scene.add<rt::MovieClip>(scene.root());
+            scene.add<rt::Drawing>(*shine, clean);
+            auto rub = scene.add<rt::Shape>(scene.root());
+            shine->setMask(rub);
+            auto& out = scene.draw();
+            auto& renderer = scene.snap->renderer();
+            EXPECT_EQ(renderer.stats().rasterised, 1);  // the floor alone
+            EXPECT_TRUE(near(out.pixel(50, 50), 0x885522));
+            auto looks = renderer.takeHidden();
+            ASSERT_EQ(looks.size(), 1u);
+            EXPECT_EQ(looks.front().second.drawing, clean);
+            if (taken) {
+                render::Warmer warmer(scene.cache);
+                std::vector<render::Warmer::Job> jobs;
+                for (auto& [key, look] : looks) jobs.push_back({key, look});
+                warmer.submit(std::move(jobs));
+                warmer.waitIdle();
+            }
+            rub->beginFill(0);
+            rub->drawCircle(50, 50, 20);
+            rub->endFill();
+            scene.draw();
+            EXPECT_EQ(renderer.stats().rasterised, taken ? 0 : 1);
+            EXPECT_TRUE(near(out.pixel(50, 50), 0x00ccff));
+            EXPECT_TRUE(near(out.pixel(150, 100), 0x885522));
+        }
+
+    // Drawn in one batch with a picture beside it, for the same first frame,
+    // the mask painted from the start.
+    Scene scene(320, 200, kWhite);
+    scene.rasterThreads = 4;
+    scene.add<rt::Drawing>(scene.root(), floor);
+    auto shine = scene.add<rt::MovieClip>(scene.root());
+    scene.add<rt::Drawing>(*shine, clean);
+    auto rub = scene.add<rt::Shape>(scene.root());
+    rub->beginFill(0);
+    rub->drawCircle(50, 50, 20);
+    rub->endFill();
+    shine->setMask(rub);
+    auto border = scene.add<rt::Drawing>(scene.root(), frame);
+    border->setScaleX(0.25);
+    border->setX(240);
+    auto& out = scene.draw();
+    EXPECT_EQ(scene.snap->renderer().stats().rasterised, 3);
+    EXPECT_TRUE(scene.snap->renderer().takeHidden().empty());
+    EXPECT_TRUE(near(out.pixel(50, 50), 0x00ccff));
+    EXPECT_TRUE(near(out.pixel(150, 100), 0x885522));
+    EXPECT_TRUE(near(out.pixel(300, 100), 0x33aa33));
+    scene.draw();
+    EXPECT_EQ(scene.snap->renderer().stats().rasterised, 0);
+}
+
 TEST(RenderTest, DropShadowFallsBelowRight) {
     Scene scene;
     auto card = scene.rect(scene.root(), {100, 50, 100, 100}, 0xffffff);

@@ -316,8 +316,9 @@ class Renderer {
     // Most threads drawing a frame's missing looks.
     static constexpr unsigned kRasterThreads = 4;
     unsigned rasterThreads_ = std::min(usableCores(), kRasterThreads);
-    // Their threads, kept from frame to frame: a thread started for a page
-    // turn would draw its first layers with fresh stacks and heaps.
+    // Their threads, kept from frame to frame rather than started for each
+    // frame that lacks pictures (with threads of their own, first page
+    // turns on 4 cores went over the budget about twice as often).
     std::unique_ptr<JobGroup> rasterJobs_;
     // Looks left undrawn under opaque pixels: in this frame; listed for
     // takeHidden(), with the frame that first left them; taken by it.

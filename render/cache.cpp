@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <vector>
 
 namespace render {
@@ -202,6 +203,18 @@ std::shared_ptr<const Raster> RasterCache::insertLocked(std::uint64_t key, Raste
 void RasterCache::evictLocked() {
     trimSparesLocked();
     if (bytes_ <= budget_) return;
+    // Looks kept only while the budget had room go first, and no more of
+    // them than the budget needs: keeping them must never cost a look in
+    // use (down to three quarters, they took the shown page with them).
+    for (auto it = entries_.begin(); it != entries_.end() && bytes_ > budget_;) {
+        const auto next = std::next(it);
+        if (it->second.lastUse == 0) keepSpareLocked(dropLocked(it));
+        it = next;
+    }
+    if (bytes_ <= budget_) {
+        trimSparesLocked();
+        return;
+    }
     // Oldest first, down to three quarters of the budget.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> byAge;
     byAge.reserve(entries_.size());

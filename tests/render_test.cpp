@@ -1151,6 +1151,37 @@ TEST(RenderTest, WarmUpKeepsTheNextFrameInMemoryAndFarOnesOnDisk) {
     }
 }
 
+// A look drawn for the disk and kept in memory only while the budget had
+// room is the first to go when room is wanted, and alone if that is
+// enough: keeping it never costs a look in use.
+TEST(RenderTest, LooksKeptWhileThereWasRoomGoFirstAndAlone) {
+    Drawings files;
+    TempDir dir("fumbo_keep_room");
+    auto cache = std::make_shared<render::RasterCache>(100 * 100 * 4 * 5 / 2);  // 2.5 looks
+    cache->setDisk(std::make_shared<render::DiskCache>(dir.path()));
+    struct Square {
+        std::uint64_t key;
+        render::Look look;
+    };
+    auto square = [&](const char* name, const char* fill) {
+        render::Look look;
+        look.kind = render::Look::Kind::Drawing;
+        look.drawing =
+            files.svg(name, 100, 100,
+                      std::string("<rect width=\"100\" height=\"100\" fill=\"") + fill + "\"/>");
+        return Square{render::lookKey(render::drawingContent(*look.drawing), {}, {}, 1, 1), look};
+    };
+    const Square shown = square("shown.svg", "#f00"), far = square("far.svg", "#0f0"),
+                 next = square("next.svg", "#00f");
+    cache->get(shown.key, shown.look);
+    EXPECT_TRUE(cache->prepare(far.key, far.look, render::RasterCache::Keep::Disk));
+    EXPECT_TRUE(cache->contains(far.key));  // there was room
+    cache->get(next.key, next.look);
+    EXPECT_TRUE(cache->contains(shown.key));
+    EXPECT_TRUE(cache->contains(next.key));
+    EXPECT_FALSE(cache->contains(far.key));
+}
+
 // While the pages of a story (a clip on one frame of the main timeline)
 // turn, the warm-up keeps the frame the main timeline came from (the menu)
 // in memory, though it is far off: read back from disk when it has gone,

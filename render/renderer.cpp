@@ -627,10 +627,7 @@ void Renderer::rasteriseMissing() {
                 if (due || at.inGroup || look.kind != Look::Kind::Drawing ||
                     !coverage_.covers(at.box))
                     return false;
-                if (!handedOver_.contains(key) &&
-                    std::none_of(hidden_.begin(), hidden_.end(),
-                                 [&](const Hidden& h) { return h.key == key; }))
-                    hidden_.push_back({key, look, frame_});
+                leaveForLater(key, look);
                 hiddenNow_.insert(key);
                 --stats_.rasterised;
                 return true;
@@ -653,6 +650,13 @@ void Renderer::rasteriseMissing() {
     drawBatch();
     missing_.clear();
     missingAt_.clear();
+}
+
+void Renderer::leaveForLater(std::uint64_t key, const Look& look) {
+    if (handedOver_.contains(key) ||
+        std::any_of(hidden_.begin(), hidden_.end(), [&](const Hidden& h) { return h.key == key; }))
+        return;
+    hidden_.push_back({key, look, frame_});
 }
 
 std::vector<std::pair<std::uint64_t, Look>> Renderer::takeHidden() {
@@ -891,10 +895,7 @@ void Renderer::undrawnIn(const rt::DisplayObject& o, const rt::Matrix& screen, d
     if (!l.key || cache_->find(l.key)) return;
     ++count;
     if (later) {
-        if (!handedOver_.contains(l.key) &&
-            std::none_of(hidden_.begin(), hidden_.end(),
-                         [&](const Hidden& h) { return h.key == l.key; }))
-            hidden_.push_back({l.key, lookOf(o, l, !root), frame_});
+        leaveForLater(l.key, lookOf(o, l, !root));
         return;
     }
     ++stats_.rasterised;

@@ -330,6 +330,8 @@ class Renderer {
     };
     std::vector<Hidden> hidden_;
     std::unordered_set<std::uint64_t> handedOver_;
+    // Lists a look undrawn for takeHidden(), once, unless handed over already.
+    void leaveForLater(std::uint64_t key, const Look& look);
     // After a resize, the looks of the old size are let go once the new
     // one held for a while.
     int lastW_ = 0, lastH_ = 0;

@@ -135,6 +135,14 @@ class Drawings {
             rt::DrawingAsset{name, file.string(), w, h, nullptr});
     }
 
+    // A drawing filled whole with one colour.
+    std::shared_ptr<const rt::DrawingAsset> filled(const std::string& name, int w, int h,
+                                                   const std::string& fill) {
+        return svg(name, w, h,
+                   "<rect width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+                       "\" fill=\"" + fill + "\"/>");
+    }
+
   private:
     fs::path dir_;
 };
@@ -155,8 +163,7 @@ TEST(RenderTest, ExactFitStretchesTheStageInBothDirections) {
 TEST(RenderTest, TintOpacityRotationAndStackingOrder) {
     Drawings files;
     Scene scene(320, 200, 0x000000);
-    auto asset =
-        files.svg("red.svg", 40, 40, "<rect width=\"40\" height=\"40\" fill=\"#ff0000\"/>");
+    auto asset = files.filled("red.svg", 40, 40, "#ff0000");
 
     auto tinted = scene.add<rt::MovieClip>(scene.root());
     scene.add<rt::Drawing>(*tinted, asset);
@@ -293,12 +300,9 @@ TEST(RenderTest, AnyObjectMasksByItsRasterisedAlpha) {
 // drawn ahead (or with the frame that first shows it).
 TEST(RenderTest, MaskedPicturesAreDrawnWhenTheMaskShowsThem) {
     Drawings files;
-    auto floor =
-        files.svg("floor.svg", 320, 200, "<rect width=\"320\" height=\"200\" fill=\"#852\"/>");
-    auto clean =
-        files.svg("clean.svg", 320, 200, "<rect width=\"320\" height=\"200\" fill=\"#0cf\"/>");
-    auto frame =
-        files.svg("frame.svg", 320, 200, "<rect width=\"320\" height=\"200\" fill=\"#3a3\"/>");
+    auto floor = files.filled("floor.svg", 320, 200, "#852");
+    auto clean = files.filled("clean.svg", 320, 200, "#0cf");
+    auto frame = files.filled("frame.svg", 320, 200, "#3a3");
     for (unsigned threads : {1u, 4u})
         for (bool taken : {true, false}) {
             SCOPED_TRACE(std::to_string(threads) + (taken ? " threads, drawn ahead" : " threads"));
@@ -637,12 +641,11 @@ TEST(RenderTest, WarmedFrameIsShownWithoutRasterising) {
 // handed to the caller to draw ahead, or else drawn with the next frame.
 TEST(RenderTest, PicturesHiddenUnderOpaqueOnesWaitTillAfterTheFirstFrame) {
     Drawings files;
-    auto night =
-        files.svg("night.svg", 320, 200, "<rect width=\"320\" height=\"200\" fill=\"#123\"/>");
+    auto night = files.filled("night.svg", 320, 200, "#123");
     auto moon =
         files.svg("moon.svg", 50, 50, "<circle cx=\"25\" cy=\"25\" r=\"25\" fill=\"#ff8\"/>");
-    auto day = files.svg("day.svg", 200, 200, "<rect width=\"200\" height=\"200\" fill=\"#8cf\"/>");
-    auto red = files.svg("red.svg", 60, 60, "<rect width=\"60\" height=\"60\" fill=\"#f00\"/>");
+    auto day = files.filled("day.svg", 200, 200, "#8cf");
+    auto red = files.filled("red.svg", 60, 60, "#f00");
     for (bool taken : {true, false}) {
         SCOPED_TRACE(taken ? "handed to the caller" : "left to the renderer");
         Scene scene(320, 200, kWhite);
@@ -1076,9 +1079,7 @@ std::shared_ptr<rt::SymbolDef> framesOfColours(Drawings& files, const std::strin
         std::snprintf(fill, sizeof fill, "#%06x", colours[std::size_t(frame - 1)]);
         rt::Placement d;
         d.kind = rt::Placement::Kind::Drawing;
-        d.drawing =
-            files.svg(name + std::to_string(frame) + ".svg", 100, 100,
-                      std::string("<rect width=\"100\" height=\"100\" fill=\"") + fill + "\"/>");
+        d.drawing = files.filled(name + std::to_string(frame) + ".svg", 100, 100, fill);
         d.from = d.to = frame;
         d.keys = {placedAt(frame, 10, 10)};
         sym->placements.push_back(d);
@@ -1166,9 +1167,7 @@ TEST(RenderTest, LooksKeptWhileThereWasRoomGoFirstAndAlone) {
     auto square = [&](const char* name, const char* fill) {
         render::Look look;
         look.kind = render::Look::Kind::Drawing;
-        look.drawing =
-            files.svg(name, 100, 100,
-                      std::string("<rect width=\"100\" height=\"100\" fill=\"") + fill + "\"/>");
+        look.drawing = files.filled(name, 100, 100, fill);
         return Square{render::lookKey(render::drawingContent(*look.drawing), {}, {}, 1, 1), look};
     };
     const Square shown = square("shown.svg", "#f00"), far = square("far.svg", "#0f0"),

@@ -2,7 +2,7 @@
 // in each, printing the same figures so that the two can be set side by
 // side (README, "The device build").
 //
-//   build/…/bench/pack_bench [--packs DIR] [--cores N]
+//   build/…/bench/pack_bench [--packs DIR] [--cores N] [--each]
 //
 // - start-up: a new process of this program, from its start to the first
 //   drawn frame of the logo (the artwork loaded, the pack's index read),
@@ -11,6 +11,7 @@
 //   to with the next button, and the menu from a story's first page, each timed as its set-up plus
 //   its first drawn frame (every look of it drawn then: from the sources, or read from the pack),
 //   in a process that has drawn nothing before; median and worst;
+//   the turns over the budget are named (with --each, every turn);
 // - resident memory after every screen was shown.
 // 1280 x 800, software composing. With --packs the pictures come from the
 // pack of that folder (the device build needs it; the full build draws from
@@ -147,6 +148,7 @@ std::vector<Turn> pageTurns() {
 int main(int argc, char** argv) {
     std::string packs;
     bool child = false;
+    bool each = false;  // every page turn, not only those over the budget
     int cores = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -154,10 +156,12 @@ int main(int argc, char** argv) {
             packs = argv[++i];
         } else if (a == "--cores" && i + 1 < argc) {
             cores = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--each") {
+            each = true;
         } else if (a == "--first-frame") {
             child = true;
         } else {
-            std::cerr << "usage: pack_bench [--packs DIR] [--cores N]\n";
+            std::cerr << "usage: pack_bench [--packs DIR] [--cores N] [--each]\n";
             return 2;
         }
     }
@@ -190,6 +194,12 @@ int main(int argc, char** argv) {
     std::printf("page turns (%zu): median %.1f ms (%.2f), worst %.1f ms (%.2f, %s)\n", turns.size(),
                 ms[ms.size() / 2], ms[ms.size() / 2] / kBudgetMs, worst->ms, worst->ms / kBudgetMs,
                 worst->screen.c_str());
+    int over = 0;
+    for (const Turn& t : turns) over += t.ms > kBudgetMs;
+    std::printf("page turns over the budget: %d of %zu\n", over, turns.size());
+    for (const Turn& t : turns)
+        if (each || t.ms > kBudgetMs)
+            std::printf("  %s %.1f ms (%.2f)\n", t.screen.c_str(), t.ms, t.ms / kBudgetMs);
     if (pack)
         std::printf("pictures read from the pack: %zu at their scale, %zu rescaled\n",
                     pack->exactFinds(), pack->rescaledFinds());

@@ -125,8 +125,11 @@ bool paints(std::string_view name) {
 }
 
 // Whether the start tag [at, end) carries one of the attributes whose
-// effect applies to its content as a whole.
-bool groupEffect(std::string_view s, std::size_t at, std::size_t end) {
+// effect applies to its content as a whole. A clip path in the units of
+// the drawing clips each element on its own (drawn clipped one after
+// another or each in a layer of its own, the pixels are the same), so it
+// counts only where the caller says so.
+bool groupEffect(std::string_view s, std::size_t at, std::size_t end, bool clipCounts = true) {
     static constexpr std::array<std::string_view, 8> kEffects{
         "opacity", "filter",         "mask",      "clip-path",
         "style",   "mix-blend-mode", "isolation", "enable-background"};
@@ -138,7 +141,9 @@ bool groupEffect(std::string_view s, std::size_t at, std::size_t end) {
                !std::isspace(static_cast<unsigned char>(s[i])))
             ++i;
         const std::string_view name = s.substr(from, i - from);
-        if (std::find(kEffects.begin(), kEffects.end(), name) != kEffects.end()) return true;
+        if (std::find(kEffects.begin(), kEffects.end(), name) != kEffects.end() &&
+            (clipCounts || name != "clip-path"))
+            return true;
         while (i < end && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
         if (i < end && s[i] == '=') {
             ++i;
@@ -178,6 +183,42 @@ bool referredTo(std::string_view s, const Node& n) {
     return false;
 }
 
+// The drawing's body as a sequence of items in painting order: each a
+// painted element, or a node that paints nothing (kept in every layer),
+// with the groups around it, which a layer painting it opens again. A
+// group is looked into when it adds nothing but what its elements
+// inherit (presentation attributes, a transform, a clip path in the
+// drawing's units): painting its elements in separate layers, each inside
+// a copy of its start tag, paints what it does.
+struct Item {
+    std::size_t begin = 0, end = 0;
+    bool painted = false;
+    std::vector<std::size_t> groups;  // start tags, outermost first (indices into Body::groups)
+};
+struct Body {
+    std::vector<Node> groups;
+    std::vector<Item> items;
+};
+
+bool collect(std::string_view s, std::size_t from, std::size_t to, bool splitClips,
+             const std::vector<std::size_t>& around, Body& body) {
+    auto nodes = children(s, from, to);
+    if (!nodes) return false;
+    for (const Node& n : *nodes) {
+        Item item{n.begin, n.end, paints(n.name), around};
+        if (item.painted && n.name == "g" && !n.empty &&
+            !groupEffect(s, n.begin, n.openEnd, !splitClips) && !referredTo(s, n)) {
+            body.groups.push_back(n);
+            std::vector<std::size_t> inside = around;
+            inside.push_back(body.groups.size() - 1);
+            if (!collect(s, n.openEnd, n.closeBegin, splitClips, inside, body)) return false;
+            continue;
+        }
+        body.items.push_back(std::move(item));
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> svgLayers(std::string_view s, int parts) {
@@ -191,53 +232,57 @@ std::vector<std::string> svgLayers(std::string_view s, int parts) {
                                    [](const Node& n) { return !n.name.empty() && !n.empty; });
     if (root == top->end() || root->name != "svg" || groupEffect(s, root->begin, root->openEnd))
         return {};
-    // Down through the groups that wrap every painted element.
-    std::size_t from = root->openEnd, to = root->closeBegin;
-    std::vector<Node> level;
-    for (;;) {
-        auto nodes = children(s, from, to);
-        if (!nodes) return {};
-        level = std::move(*nodes);
-        const auto painted =
-            std::count_if(level.begin(), level.end(), [](const Node& n) { return paints(n.name); });
-        if (painted != 1) break;
-        const auto only =
-            std::find_if(level.begin(), level.end(), [](const Node& n) { return paints(n.name); });
-        if (only->name != "g" || only->empty || groupEffect(s, only->begin, only->openEnd))
-            return {};
-        from = only->openEnd;
-        to = only->closeBegin;
-    }
-    std::vector<std::size_t> painted;
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < level.size(); ++i)
-        if (paints(level[i].name)) {
-            if (referredTo(s, level[i])) return {};
-            painted.push_back(i);
-            total += level[i].end - level[i].begin;
+    // A clip path measured on the clipped element's box would clip each
+    // layer's part by a box of its own.
+    const bool splitClips = s.find("objectBoundingBox") == std::string_view::npos;
+    Body body;
+    if (!collect(s, root->openEnd, root->closeBegin, splitClips, {}, body)) return {};
+    std::size_t painted = 0, total = 0;
+    for (const Item& item : body.items)
+        if (item.painted) {
+            Node whole;
+            whole.begin = item.begin;
+            whole.end = item.end;
+            if (referredTo(s, whole)) return {};
+            ++painted;
+            total += item.end - item.begin;
         }
-    if (painted.size() < 2) return {};
-    const std::size_t count = std::min<std::size_t>(std::size_t(parts), painted.size());
-    // Runs of about equal markup: run k takes the painted elements whose
+    if (painted < 2) return {};
+    const std::size_t count = std::min<std::size_t>(std::size_t(parts), painted);
+    // Runs of about equal markup: run k takes the painted items whose
     // middle falls in its share.
-    std::vector<std::size_t> runOf(level.size(), 0);
+    std::vector<std::size_t> runOf(body.items.size(), 0);
     std::size_t before = 0;
-    for (std::size_t i : painted) {
-        const std::size_t size = level[i].end - level[i].begin;
-        runOf[i] =
-            std::min(count - 1, (before + size / 2) * count / std::max<std::size_t>(1, total));
-        before += size;
-    }
+    for (std::size_t i = 0; i < body.items.size(); ++i)
+        if (body.items[i].painted) {
+            const std::size_t size = body.items[i].end - body.items[i].begin;
+            runOf[i] =
+                std::min(count - 1, (before + size / 2) * count / std::max<std::size_t>(1, total));
+            before += size;
+        }
     std::vector<std::string> out;
     for (std::size_t run = 0; run < count; ++run) {
-        std::string doc(s.substr(0, from));
+        std::string doc(s.substr(0, root->openEnd));
+        std::vector<std::size_t> open;  // the groups open at the end of doc
         bool any = false;
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            const bool mine = !paints(level[i].name) || runOf[i] == run;
-            if (paints(level[i].name) && mine) any = true;
-            if (mine) doc.append(s.substr(level[i].begin, level[i].end - level[i].begin));
+        for (std::size_t i = 0; i < body.items.size(); ++i) {
+            const Item& item = body.items[i];
+            if (item.painted && runOf[i] != run) continue;
+            any = any || item.painted;
+            std::size_t shared = 0;
+            while (shared < open.size() && shared < item.groups.size() &&
+                   open[shared] == item.groups[shared])
+                ++shared;
+            for (; open.size() > shared; open.pop_back()) doc.append("</g>");
+            for (std::size_t g = shared; g < item.groups.size(); ++g) {
+                const Node& group = body.groups[item.groups[g]];
+                doc.append(s.substr(group.begin, group.openEnd - group.begin));
+                open.push_back(item.groups[g]);
+            }
+            doc.append(s.substr(item.begin, item.end - item.begin));
         }
-        doc.append(s.substr(to));
+        for (; !open.empty(); open.pop_back()) doc.append("</g>");
+        doc.append(s.substr(root->closeBegin));
         if (any) out.push_back(std::move(doc));
     }
     if (out.size() < 2) return {};

@@ -12,12 +12,15 @@
 namespace render {
 
 // Up to `parts` documents, each with a run of the painted elements of the
-// drawing's body (the children of its root, or of the one group that
-// wraps them all), runs of about equal size. Empty when the drawing cannot
-// be cut without changing what it draws: fewer than two painted elements,
-// a wrapper whose effect applies to its whole content (opacity, filter,
-// mask, clip, blend, style), elements that refer to painted elements by
-// id (use), or markup this reader does not follow.
+// drawing's body, runs of about equal size. Groups are looked into where
+// they add nothing but what their elements inherit (presentation
+// attributes, a transform, a clip path in the drawing's units): a layer
+// opens again, around its elements, the groups they stand in; a group
+// whose effect applies to its content as a whole (opacity, filter, mask,
+// blend, style, a clip path measured on the clipped element's box) is
+// one element. Empty when the drawing cannot be cut without changing what
+// it draws: fewer than two painted elements, elements that refer to
+// painted elements by id (use), or markup this reader does not follow.
 std::vector<std::string> svgLayers(std::string_view svg, int parts);
 
 }  // namespace render

@@ -1304,6 +1304,15 @@ TEST(RenderTest, DrawingsAreCutIntoLayersOnlyWhereTheyPaintTheSame) {
          doc("<rect id=\"r\" width=\"9\" height=\"9\"/><rect width=\"9\" height=\"9\" "
              "clip-path=\"url(#r)\"/>"),
          0},
+        {"inside groups within groups, clipped or not",
+         doc(defs +
+             "<clipPath id=\"k\"><ellipse rx=\"40\" ry=\"30\"/></clipPath><g fill=\"#00f\">" +
+             "<g clip-path=\"url(#k)\">" + shapes + "</g><rect width=\"5\" height=\"5\"/></g>"),
+         4},
+        {"a clip measured on the clipped element's box",
+         doc(defs + "<clipPath id=\"k\" clipPathUnits=\"objectBoundingBox\"><circle r=\"0.4\"/>" +
+             "</clipPath><g clip-path=\"url(#k)\">" + shapes + "</g>"),
+         0},
         {"one painted element", doc(defs + "<rect width=\"9\" height=\"9\"/>"), 0},
         {"markup that does not nest", doc(defs + "<g><rect/>" + shapes), 0},
     };
@@ -1322,32 +1331,57 @@ TEST(RenderTest, DrawingsAreCutIntoLayersOnlyWhereTheyPaintTheSame) {
         }
     }
     // Painted over one another, the layers give the drawing: overlapping
-    // translucent strokes and gradients, drawn whole and on four threads.
+    // translucent strokes and gradients, drawn whole and on four threads;
+    // and the same inside a group clipped by a curved path, whose
+    // anti-aliased edge crosses the translucent circles.
     Drawings files;
-    std::string body = defs + "<g stroke=\"#3a2a1a\" stroke-width=\"6\" stroke-opacity=\"0.4\">";
+    std::string hills;
     for (int i = 0; i < 24; ++i)
-        body += "<circle cx=\"" + std::to_string(40 + i * 25) + "\" cy=\"" +
-                std::to_string(200 + (i % 5) * 60) + "\" r=\"" + std::to_string(60 + i % 7 * 10) +
-                "\" fill=\"" + (i % 3 ? "url(#g)" : "#8c4") + "\" fill-opacity=\"0.7\"/>";
-    body += "</g>";
-    render::Look look;
-    look.kind = render::Look::Kind::Drawing;
-    look.drawing = files.svg("hills.svg", 700, 600, body);
+        hills += "<circle cx=\"" + std::to_string(40 + i * 25) + "\" cy=\"" +
+                 std::to_string(200 + (i % 5) * 60) + "\" r=\"" + std::to_string(60 + i % 7 * 10) +
+                 "\" fill=\"" + (i % 3 ? "url(#g)" : "#8c4") + "\" fill-opacity=\"0.7\"/>";
+    const std::string stroked = "<g stroke=\"#3a2a1a\" stroke-width=\"6\" stroke-opacity=\"0.4\">";
+    const struct {
+        const char* what;
+        std::string body;
+    } drawings[] = {
+        {"in a group", defs + stroked + hills + "</g>"},
+        {"in a clipped group",
+         defs + "<clipPath id=\"k\"><path d=\"M0 0H700V380Q350 620 0 380Z\"/></clipPath>" +
+             stroked + "<rect width=\"700\" height=\"600\" fill=\"#fff\"/>" +
+             "<g clip-path=\"url(#k)\">" + hills + "</g></g>"},
+    };
     render::JobGroup four(4);
-    const render::Raster whole = render::rasterise(look);
-    const render::Raster layered = render::rasterise(look, &four);
-    ASSERT_EQ(whole.pixels.size(), layered.pixels.size());
-    ASSERT_GE(whole.pixels.size(), std::size_t(256 * 1024));  // large enough to be cut
-    int worst = 0;
-    std::size_t inked = 0;
-    for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
-        if (whole.pixels[i]) ++inked;
-        for (int shift : {0, 8, 16, 24})
-            worst = std::max(worst, std::abs(int((whole.pixels[i] >> shift) & 0xff) -
-                                             int((layered.pixels[i] >> shift) & 0xff)));
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.what);
+        render::Look look;
+        look.kind = render::Look::Kind::Drawing;
+        look.drawing = files.svg(std::string("hills ") + d.what + ".svg", 700, 600, d.body);
+        // Cut with the circles spread over several layers (the clipped ones too).
+        std::stringstream text;
+        text << std::ifstream(look.drawing->path).rdbuf();
+        const auto layers = render::svgLayers(text.str(), 8);
+        EXPECT_EQ(layers.size(), 8u);
+        EXPECT_GE(std::count_if(layers.begin(), layers.end(),
+                                [](const std::string& l) {
+                                    return l.find("<g clip-path") != std::string::npos;
+                                }),
+                  d.body.find("clip-path") != std::string::npos ? 7 : 0);
+        const render::Raster whole = render::rasterise(look);
+        const render::Raster layered = render::rasterise(look, &four);
+        ASSERT_EQ(whole.pixels.size(), layered.pixels.size());
+        ASSERT_GE(whole.pixels.size(), std::size_t(256 * 1024));  // large enough to be cut
+        int worst = 0;
+        std::size_t inked = 0;
+        for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
+            if (whole.pixels[i]) ++inked;
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((whole.pixels[i] >> shift) & 0xff) -
+                                                 int((layered.pixels[i] >> shift) & 0xff)));
+        }
+        EXPECT_GT(inked, whole.pixels.size() / 2);
+        EXPECT_LE(worst, 2);  // the blends' rounding, no more
     }
-    EXPECT_GT(inked, whole.pixels.size() / 2);
-    EXPECT_LE(worst, 2);  // the blends' rounding, no more
 }
 
 // Jobs handed out from within jobs (the layers of the drawings of a page)

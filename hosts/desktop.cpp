@@ -405,6 +405,8 @@ DesktopOutcome runDesktop(const CommandLine& cmd, const AppConfig& config) {
         sdlRenderer ? std::make_unique<render::Renderer>(sdlRenderer.get(), cache)
                     : std::make_unique<render::Renderer>(surface, cache);
     render::Warmer warmer(cache);
+    // The warm-up below draws what the frames leave for later.
+    renderer->setStandIns(true);
     rt::Player player(book->library, std::move(book->classes),
                       playerOptions(device, book->assets, book->files), audio::makeDesktopAudio());
     render::installDrawingHitTest(player, cache);

@@ -375,6 +375,7 @@ LeafPlan planLeaf(std::uint64_t content, const rt::Matrix& m, const rt::ColorTra
                   double alpha, const std::vector<rt::DropShadowFilter>& filters, bool steady,
                   bool bake) {
     LeafPlan plan;
+    plan.steady = steady;
     if (!content) return plan;
     const double ox = std::hypot(m.a, m.b), oy = std::hypot(m.c, m.d);
     plan.sx = rasterScale(ox, steady);

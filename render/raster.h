@@ -168,6 +168,7 @@ struct LeafPlan {
     double opacity = 1;  // drawn into the pixels
     double alpha = 1;    // applied when composing
     rt::ColorTransform pixels;
+    bool steady = true;  // drawn at the scale shown, not at a bucket of it
 };
 // The plan of a leaf of content key content, shown by screen with the
 // colour ct and opacity alpha. One that holds still (steady) is drawn

@@ -522,7 +522,12 @@ void Renderer::emitLeaf(const rt::DisplayObject& o, const rt::Matrix& m, double 
     if (bounds.empty() || !onScreen(bounds, m, shadowPad(o.filters()))) return;
     const LeafLook l = leafLook(o, m, ct, alpha, true, true);
     if (!l.key) return;
-    Tex* t = textureFor(l, o);
+    std::uint64_t shownKey = l.key;
+    Tex* t = standIns_ ? standInFor(o, l, shownKey) : nullptr;
+    if (!t) {
+        t = textureFor(l, o);
+        if (t && standIns_) scales_[&o].shown = l;
+    }
     if (!t) {
         if (collecting_ && missingAt_.size() < missing_.size()) {
             rt::Rect padded = bounds;
@@ -536,9 +541,32 @@ void Renderer::emitLeaf(const rt::DisplayObject& o, const rt::Matrix& m, double 
         return;
     }
     if (t->raster)
-        pushSoft(*t->raster, t->toLocal, m, l.alpha, l.key);
+        pushSoft(*t->raster, t->toLocal, m, l.alpha, shownKey);
     else if (t->texture)
         pushTexture(t->texture.get(), t->tiles, t->toLocal, m, l.alpha);
+}
+
+Renderer::Tex* Renderer::standInFor(const rt::DisplayObject& o, const LeafLook& l,
+                                    std::uint64_t& key) {
+    if (l.steady || textures_.contains(l.key) || cache_->find(l.key)) return nullptr;
+    auto memo = scales_.find(&o);
+    if (memo == scales_.end()) return nullptr;
+    const LeafPlan& was = memo->second.shown;
+    // Only a look that differs in scale alone: nothing turned or faded into
+    // its pixels, the same colours.
+    if (!was.key || was.key == l.key || was.turn || was.opacity != 1 || l.turn || l.opacity != 1 ||
+        !(was.pixels == l.pixels))
+        return nullptr;
+    // Stretched at most by half again (softer, while it moves), or shrunk
+    // to half.
+    auto near = [](double want, double have) { return want <= 1.5 * have && have <= 2 * want; };
+    if (!near(l.sx, was.sx) || !near(l.sy, was.sy)) return nullptr;
+    auto it = textures_.find(was.key);
+    if (it == textures_.end()) return nullptr;
+    leaveForLater(l.key, lookOf(o, l, true));
+    it->second.lastFrame = frame_;
+    key = was.key;
+    return &it->second;
 }
 
 Renderer::Tex* Renderer::textureFor(const LeafLook& l, const rt::DisplayObject& o) {

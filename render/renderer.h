@@ -78,6 +78,14 @@ class Renderer {
     // for later (takeHidden); on more, all at once, the largest first,
     // which costs less time than waiting to see what hides what.
     void setRasterThreads(unsigned threads) { rasterThreads_ = std::max(1u, threads); }
+    // Where the caller has the looks of takeHidden() drawn ahead (the
+    // window's warm-up): an object growing or shrinking whose next look is
+    // not drawn yet is shown with the look it had (drawn at up to twice
+    // the scale, or down to two thirds of it), and the new one is left for
+    // the warm-up, so that a scaling
+    // animation (the logo) does not wait for rasterising. Off by default:
+    // a scenario's frames and screenshots do not depend on a worker's pace.
+    void setStandIns(bool on) { standIns_ = on; }
 
     // Uploads textures for rasters the warm-up drew, for about budgetMs
     // (at least one); returns how many.
@@ -164,6 +172,7 @@ class Renderer {
         std::uint64_t changed = 0;      // frame the scale last changed, 0: never
         std::uint64_t turnChanged = 0;  // frame the turn or opacity last changed
         std::uint64_t seen = 0;
+        LeafPlan shown;  // the look it was last shown with (with stand-ins)
     };
     using LeafLook = LeafPlan;
     struct BitmapMemo {
@@ -243,6 +252,10 @@ class Renderer {
     void steadiness(const rt::DisplayObject& o, const rt::Matrix& screen, double alpha, bool& scale,
                     bool& turn);
     Tex* textureFor(const LeafLook& look, const rt::DisplayObject& o);
+    // The texture of the look o was last shown with, to show while its new
+    // look (not drawn yet, left for the warm-up) is drawn; null where it
+    // should be drawn now.
+    Tex* standInFor(const rt::DisplayObject& o, const LeafLook& look, std::uint64_t& key);
     Texture createTexture(int width, int height);
     Texture upload(const Raster& r, std::size_t* bytes);
     Tex makeTex(std::shared_ptr<const Raster> r);
@@ -301,6 +314,7 @@ class Renderer {
     std::uint64_t sdlSignature_ = 0;  // accelerated: the last frame's quads
     // Looks found missing while flattening, rasterised together.
     bool collecting_ = false;
+    bool standIns_ = false;
     std::vector<std::pair<std::uint64_t, Look>> missing_;
     // Where each missing look goes: an upper bound of its pixels on the
     // output, its map and alpha there, and how many quads lie beneath it.

@@ -564,6 +564,63 @@ TEST(RenderTest, RastersAreDrawnOnceAndAgainOnlyWhenTheLookChanges) {
     EXPECT_EQ(stats().objects, 0);
 }
 
+// With stand-ins (the window, whose warm-up draws what frames leave for
+// later), a picture that grows shows the look it had, scaled, until its
+// next look is drawn, rather than waiting for it: but only a look that
+// differs in scale alone, and not stretched by more than half again.
+TEST(RenderTest, GrowingPicturesShowTheirLastLookTillTheNextIsDrawn) {
+    Drawings files;
+    Scene scene;
+    auto piece = scene.add<rt::MovieClip>(scene.root());
+    scene.add<rt::Drawing>(
+        *piece,
+        files.svg("dot.svg", 60, 60, "<circle cx=\"30\" cy=\"30\" r=\"30\" fill=\"#c03\"/>"));
+    piece->setPosition({100, 60});
+    scene.draw();
+    render::Renderer& renderer = scene.snap->renderer();
+    renderer.setStandIns(true);
+    auto settle = [&] {
+        for (int f = 0; f < 5; ++f) scene.draw();
+        renderer.takeHidden();
+    };
+    auto pixel = [&](int x, int y) { return scene.snap->pixel(x, y); };
+    settle();
+
+    // Grown to 1.1: its look of scale 1 stretched, and the look of the
+    // 1.25 bucket left for later.
+    piece->setScale(1.1);
+    scene.draw();
+    EXPECT_EQ(renderer.stats().rasterised, 0);
+    EXPECT_TRUE(near(pixel(100 + 62, 60 + 33), 0xcc0033));  // outside the old circle's 60 px
+    auto later = renderer.takeHidden();
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_DOUBLE_EQ(later[0].second.scaleX, 1.25);
+    // Drawn meanwhile (as the warm-up does), it is shown from the next frame.
+    scene.cache->get(later[0].first, later[0].second);
+    piece->setScale(1.15);
+    scene.draw();
+    EXPECT_EQ(renderer.stats().rasterised, 0);
+    EXPECT_TRUE(renderer.takeHidden().empty());
+
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        double scale;
+    } drawnNow[] = {
+        {"twice as large", [] {}, 2.3},
+        {"faded into its pixels while it held still", [&] { piece->setAlpha(0.5); }, 2.6},
+    };
+    for (const auto& c : drawnNow) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        settle();
+        piece->setScale(c.scale);
+        scene.draw();
+        EXPECT_EQ(renderer.stats().rasterised, 1);
+        EXPECT_TRUE(renderer.takeHidden().empty());
+    }
+}
+
 rt::Keyframe placedAt(int frame, double x, double y, double scale = 1) {
     rt::Keyframe k;
     k.frame = frame;

@@ -548,7 +548,7 @@ void Renderer::emitLeaf(const rt::DisplayObject& o, const rt::Matrix& m, double 
 
 Renderer::Tex* Renderer::standInFor(const rt::DisplayObject& o, const LeafLook& l,
                                     std::uint64_t& key) {
-    if (l.steady || textures_.contains(l.key) || cache_->find(l.key)) return nullptr;
+    if (l.steady || textures_.contains(l.key)) return nullptr;
     auto memo = scales_.find(&o);
     if (memo == scales_.end()) return nullptr;
     const LeafPlan& was = memo->second.shown;
@@ -562,7 +562,7 @@ Renderer::Tex* Renderer::standInFor(const rt::DisplayObject& o, const LeafLook& 
     auto near = [](double want, double have) { return want <= 1.5 * have && have <= 2 * want; };
     if (!near(l.sx, was.sx) || !near(l.sy, was.sy)) return nullptr;
     auto it = textures_.find(was.key);
-    if (it == textures_.end()) return nullptr;
+    if (it == textures_.end() || cache_->find(l.key)) return nullptr;  // drawn: shown itself
     leaveForLater(l.key, lookOf(o, l, true));
     it->second.lastFrame = frame_;
     key = was.key;

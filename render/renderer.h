@@ -80,11 +80,11 @@ class Renderer {
     void setRasterThreads(unsigned threads) { rasterThreads_ = std::max(1u, threads); }
     // Where the caller has the looks of takeHidden() drawn ahead (the
     // window's warm-up): an object growing or shrinking whose next look is
-    // not drawn yet is shown with the look it had (drawn at up to twice
-    // the scale, or down to two thirds of it), and the new one is left for
-    // the warm-up, so that a scaling
-    // animation (the logo) does not wait for rasterising. Off by default:
-    // a scenario's frames and screenshots do not depend on a worker's pace.
+    // not drawn yet is shown with the look it had (drawn at two thirds to
+    // twice the scale now wanted), and the new one is left for the
+    // warm-up, so that a scaling animation (the logo) does not wait for
+    // rasterising. Off by default: a scenario's frames and screenshots do
+    // not depend on a worker's pace.
     void setStandIns(bool on) { standIns_ = on; }
 
     // Uploads textures for rasters the warm-up drew, for about budgetMs

@@ -200,14 +200,18 @@ struct Body {
     std::vector<Item> items;
 };
 
+// Adds the items of the markup [from, to) to body; false where the
+// drawing cannot be cut (markup that does not nest, a painted element
+// referred to by id).
 bool collect(std::string_view s, std::size_t from, std::size_t to, bool splitClips,
              const std::vector<std::size_t>& around, Body& body) {
     auto nodes = children(s, from, to);
     if (!nodes) return false;
     for (const Node& n : *nodes) {
         Item item{n.begin, n.end, paints(n.name), around};
+        if (item.painted && referredTo(s, n)) return false;
         if (item.painted && n.name == "g" && !n.empty &&
-            !groupEffect(s, n.begin, n.openEnd, !splitClips) && !referredTo(s, n)) {
+            !groupEffect(s, n.begin, n.openEnd, !splitClips)) {
             body.groups.push_back(n);
             std::vector<std::size_t> inside = around;
             inside.push_back(body.groups.size() - 1);
@@ -240,10 +244,6 @@ std::vector<std::string> svgLayers(std::string_view s, int parts) {
     std::size_t painted = 0, total = 0;
     for (const Item& item : body.items)
         if (item.painted) {
-            Node whole;
-            whole.begin = item.begin;
-            whole.end = item.end;
-            if (referredTo(s, whole)) return {};
             ++painted;
             total += item.end - item.begin;
         }

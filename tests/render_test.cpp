@@ -32,6 +32,7 @@
 #include "render/source_art.h"
 #include "render/svg_layers.h"
 #include "render/warmup.h"
+#include "runtime/files.h"
 #include "runtime/player.h"
 
 namespace {
@@ -1415,9 +1416,7 @@ TEST(RenderTest, DrawingsAreCutIntoLayersOnlyWhereTheyPaintTheSame) {
         look.kind = render::Look::Kind::Drawing;
         look.drawing = files.svg(std::string("hills ") + d.what + ".svg", 700, 600, d.body);
         // Cut with the circles spread over several layers (the clipped ones too).
-        std::stringstream text;
-        text << std::ifstream(look.drawing->path).rdbuf();
-        const auto layers = render::svgLayers(text.str(), 8);
+        const auto layers = render::svgLayers(rt::diskFiles()->read(look.drawing->path).value(), 8);
         EXPECT_EQ(layers.size(), 8u);
         EXPECT_GE(std::count_if(layers.begin(), layers.end(),
                                 [](const std::string& l) {

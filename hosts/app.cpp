@@ -149,32 +149,39 @@ std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config) {
 }
 
 bool usePicturePacks(const CommandLine& cmd, const AppConfig& config, const Book& book, int width,
-                     int height) {
+                     int height, bool strict) {
     const std::filesystem::path folder = cmd.packs.empty() ? config.defaultPacks : cmd.packs;
-    const bool needed = !render::haveSources();
+    strict = strict || !render::haveSources();
     if (folder.empty()) {
-        if (needed) std::cerr << "fumbo: this build draws from picture packs: give --packs DIR\n";
-        return !needed;
+        if (!render::haveSources())
+            std::cerr << "fumbo: this build draws from picture packs: give --packs DIR\n";
+        return render::haveSources();
     }
     std::string why;
     auto pack = render::openPackFor(book.files, folder, width, height, &why);
     if (!pack) {
-        std::cerr << "fumbo: " << why << "\n";
-        return false;
+        // A folder asked for by name must hold a pack; the build's own may
+        // not be made yet.
+        const bool fail = strict || !cmd.packs.empty();
+        std::cerr << "fumbo: " << why << (fail ? "\n" : ": drawing from the sources\n");
+        return !fail;
     }
-    // Every picture the artwork places must be there before anything runs.
     std::vector<std::string> languages;
     for (const auto& [lang, table] : book.library->texts) languages.push_back(lang);
     const auto missing = render::missingPictures(*book.library, *pack, languages);
-    for (const auto& name : missing)
-        std::cerr << "fumbo: picture missing from " << pack->file().string() << ": " << name
-                  << "\n";
-    if (!missing.empty()) {
+    if (!missing.empty() && strict) {
+        // Every picture the artwork places must be there before anything runs.
+        for (const auto& name : missing)
+            std::cerr << "fumbo: picture missing from " << pack->file().string() << ": " << name
+                      << "\n";
         std::cerr << "fumbo: " << missing.size() << " pictures missing from "
                   << pack->file().string()
                   << "; make the pack again from this artwork (README, \"The device build\")\n";
         return false;
     }
+    if (!missing.empty())
+        std::cerr << "fumbo: " << missing.size() << " pictures missing from "
+                  << pack->file().string() << ": drawn from their sources\n";
     render::usePicturePack(std::move(pack));
     return true;
 }
@@ -248,7 +255,7 @@ int checkPack(const CommandLine& cmd, const AppConfig& config) {
         return 2;
     }
     if (!usePicturePacks(cmd, config, *book, book->library->stage.width,
-                         book->library->stage.height))
+                         book->library->stage.height, true))
         return 1;
     const auto pack = render::picturePack();
     std::cout << pack->file().string() << ": " << pack->count() << " pictures, none missing for "

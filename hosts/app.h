@@ -85,12 +85,14 @@ struct Book {
 // status 3.
 std::optional<Book> loadBook(const CommandLine& cmd, const AppConfig& config);
 // Draws from the picture pack of the folder the command line or the build
-// names that suits an output of width x height, after checking that it
-// holds every picture of the artwork. False (after saying why on standard
-// error) when a pack is needed and none is fit: the device build has no
-// other way to draw.
+// names that suits an output of width x height, after checking it against
+// the artwork. Strict (the device build, which has no other way to draw,
+// and the pack check): false, after saying why on standard error, when
+// there is no such pack or it lacks a picture of the artwork. Otherwise
+// what the pack lacks is drawn from the sources (said once), and so is
+// everything when the build's own folder holds no pack yet.
 bool usePicturePacks(const CommandLine& cmd, const AppConfig& config, const Book& book, int width,
-                     int height);
+                     int height, bool strict = false);
 // The player's options the command line gives.
 rt::PlayerOptions playerOptions(const CommandLine& cmd, const std::filesystem::path& assets,
                                 std::shared_ptr<const rt::Files> files = nullptr);

@@ -14,7 +14,7 @@ namespace render {
 namespace {
 
 constexpr char kMagic[8] = {'F', 'U', 'M', 'B', 'O', 'P', 'K', '1'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;  // 2: the drawings' file hashes after the entries
 constexpr std::size_t kHeaderBytes = 8 + 4 * 4 + 8 * 2;
 // zstd level of the pictures: made once at build time, read on every start.
 constexpr int kLevel = 9;
@@ -108,6 +108,12 @@ std::uint64_t pictureId(const std::string& name) {
     return h;
 }
 
+std::uint64_t drawingFileHash(const rt::DrawingAsset& drawing) {
+    const rt::Files& files = drawing.files ? *drawing.files : *rt::diskFiles();
+    const auto bytes = files.read(drawing.path);
+    return bytes ? pictureId(*bytes) : 0;
+}
+
 // --- writing ---
 
 void PackWriter::add(const std::string& name, const Raster& r) {
@@ -129,6 +135,11 @@ void PackWriter::add(const std::string& name, const Raster& r) {
     std::lock_guard lock(mutex_);
     auto [it, fresh] = items_.try_emplace({name, r.scaleX, r.scaleY}, std::move(item));
     if (fresh) raw_ += r.bytes();
+}
+
+void PackWriter::addSource(const std::string& name, std::uint64_t fileHash) {
+    std::lock_guard lock(mutex_);
+    sources_.try_emplace(name, fileHash);
 }
 
 std::size_t PackWriter::count() const {
@@ -158,6 +169,12 @@ bool PackWriter::write(const std::filesystem::path& file, std::string* why) cons
         putU64(index, offset);
         putU32(index, std::uint32_t(item.bytes.size()));
         offset += item.bytes.size();
+    }
+    putU32(index, std::uint32_t(sources_.size()));
+    for (const auto& [name, hash] : sources_) {
+        putU32(index, std::uint32_t(name.size()));
+        index += name;
+        putU64(index, hash);
     }
     std::string packedIndex(ZSTD_compressBound(index.size()), '\0');
     const std::size_t n =
@@ -247,6 +264,12 @@ std::shared_ptr<const PicturePack> PicturePack::open(std::shared_ptr<const rt::F
             return fail("a damaged index");
         pack->entries_.push_back(std::move(e));
     }
+    const std::uint64_t sources = r.u(4);
+    for (std::uint64_t i = 0; i < sources && r.ok; ++i) {
+        std::string name = r.str(std::size_t(r.u(4)));
+        const std::uint64_t hash = r.u(8);
+        if (r.ok) pack->sources_.emplace(std::move(name), hash);
+    }
     if (!r.ok || r.at != index.size()) return fail("a damaged index");
     for (std::size_t i = 0; i < pack->entries_.size(); ++i)
         pack->byId_[pictureId(pack->entries_[i].name)].push_back(i);
@@ -264,6 +287,12 @@ bool PicturePack::has(const std::string& name) const {
     for (std::size_t i : it->second)
         if (entries_[i].name == name) return true;
     return false;
+}
+
+std::optional<std::uint64_t> PicturePack::sourceHash(const std::string& name) const {
+    const auto it = sources_.find(name);
+    if (it == sources_.end()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<Raster> PicturePack::read(const PackEntry& e, const PixelSource& memory) const {
@@ -286,7 +315,8 @@ std::optional<Raster> PicturePack::read(const PackEntry& e, const PixelSource& m
     return r;
 }
 
-std::optional<Raster> PicturePack::find(const Look& look, const PixelSource& memory) const {
+std::optional<Raster> PicturePack::find(const Look& look, const PixelSource& memory,
+                                        bool enlarge) const {
     const std::string name = pictureName(look);
     const auto it = byId_.find(pictureId(name));
     if (it == byId_.end()) return std::nullopt;
@@ -306,7 +336,7 @@ std::optional<Raster> PicturePack::find(const Look& look, const PixelSource& mem
         ++exact_;
         return r;
     }
-    const PackEntry* from = above ? above : largest;
+    const PackEntry* from = above ? above : enlarge ? largest : nullptr;
     if (!from) return std::nullopt;
     auto r = read(*from);
     if (!r) return std::nullopt;

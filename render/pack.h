@@ -5,7 +5,8 @@
 // The file: a header, the pictures (premultiplied ARGB rows, each
 // compressed with zstd on its own) and, last, the index (zstd too), which
 // names each picture and gives its scale, its pixel box and where its bytes
-// lie. Opening a pack reads the header and the index only; a picture is
+// lie, then the hash of each drawing's file as it was when the pack was
+// made. Opening a pack reads the header and the index only; a picture is
 // read and decompressed when it is first drawn.
 #pragma once
 
@@ -30,6 +31,10 @@ namespace render {
 std::string pictureName(const Look& look);
 // The 64-bit FNV-1a hash of a name.
 std::uint64_t pictureId(const std::string& name);
+// The 64-bit FNV-1a hash of a drawing's file, read through the files it
+// came from (0 when it cannot be read): a pack records it for each drawing
+// so that a build that has the sources tells a drawing changed since.
+std::uint64_t drawingFileHash(const rt::DrawingAsset& drawing);
 
 struct PackEntry {
     std::string name;
@@ -46,6 +51,9 @@ class PackWriter {
     // Compresses and keeps a picture (thread-safe; the same name and scale
     // twice keeps the first).
     void add(const std::string& name, const Raster& r);
+    // Records the hash of the file a drawing picture of this name was
+    // drawn from (thread-safe).
+    void addSource(const std::string& name, std::uint64_t fileHash);
     // Writes the pack; false, with the reason in *why, when it cannot.
     bool write(const std::filesystem::path& file, std::string* why = nullptr) const;
     std::size_t count() const;
@@ -59,6 +67,7 @@ class PackWriter {
         std::string bytes;
     };
     std::map<std::tuple<std::string, double, double>, Item> items_;
+    std::map<std::string, std::uint64_t> sources_;
     std::size_t raw_ = 0;
 };
 
@@ -77,11 +86,15 @@ class PicturePack {
 
     // Whether the pack holds the picture of this name at some scale.
     bool has(const std::string& name) const;
+    // The hash of the file the drawing picture of this name was drawn
+    // from, when the pack recorded it.
+    std::optional<std::uint64_t> sourceHash(const std::string& name) const;
     // The picture of a drawing or text look at the look's scale: the one
     // stored at that scale, else the nearest stored one (the smallest
-    // larger, or the largest) rescaled; nullopt when the pack does not
-    // hold the picture, or its bytes cannot be read.
-    std::optional<Raster> find(const Look& look, const PixelSource& memory = {}) const;
+    // larger, or, when enlarge is set, the largest) rescaled; nullopt when
+    // the pack does not hold the picture, or its bytes cannot be read.
+    std::optional<Raster> find(const Look& look, const PixelSource& memory = {},
+                               bool enlarge = true) const;
     std::size_t count() const { return entries_.size(); }
     // Pictures found at their own scale and rescaled from another, so far.
     std::size_t exactFinds() const;
@@ -97,6 +110,7 @@ class PicturePack {
     std::vector<PackEntry> entries_;
     // Entries by picture id, smallest scale first.
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> byId_;
+    std::unordered_map<std::string, std::uint64_t> sources_;
     mutable std::mutex mutex_;
     mutable std::size_t exact_ = 0, rescaled_ = 0;
 };

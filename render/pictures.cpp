@@ -1,6 +1,7 @@
 #include "render/pictures.h"
 
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -18,6 +19,9 @@ struct Pictures {
     std::shared_ptr<const PicturePack> pack;
     PictureWatcher watcher;
     std::set<std::string> reported;  // missing pictures named so far
+    // Drawings checked against the pack's record of their file: whether
+    // the pack shows them as they are now.
+    std::map<std::string, bool> current;
 };
 
 Pictures& pictures() {
@@ -30,7 +34,33 @@ Pictures& pictures() {
 void usePicturePack(std::shared_ptr<const PicturePack> pack) {
     std::lock_guard lock(pictures().mutex);
     pictures().pack = std::move(pack);
+    pictures().current.clear();
 }
+
+namespace {
+
+// Where the sources are at hand, a drawing is read from the pack only while
+// its file is the one the pack was made from: one edited since is drawn
+// from its file (and named once), so that a pack left from older artwork
+// never shows old pictures. Without the sources the pack is all there is.
+bool packShows(const PicturePack& pack, const Look& look) {
+    if (look.kind != Look::Kind::Drawing || !look.drawing || !haveSources()) return true;
+    const std::string name = pictureName(look);
+    {
+        std::lock_guard lock(pictures().mutex);
+        const auto it = pictures().current.find(name);
+        if (it != pictures().current.end()) return it->second;
+    }
+    const auto recorded = pack.sourceHash(name);
+    const bool same = recorded && *recorded == drawingFileHash(*look.drawing);
+    std::lock_guard lock(pictures().mutex);
+    if (pictures().current.emplace(name, same).second && !same && recorded)
+        std::cerr << "fumbo: " << look.drawing->id << " changed since " << pack.file().string()
+                  << " was made: drawn from its file\n";
+    return same;
+}
+
+}  // namespace
 
 std::shared_ptr<const PicturePack> picturePack() {
     std::lock_guard lock(pictures().mutex);
@@ -50,8 +80,10 @@ Raster drawPicture(const Look& look, JobGroup* jobs, const PixelSource& memory) 
         pack = pictures().pack;
         watcher = pictures().watcher;
     }
-    if (pack) {
-        if (auto r = pack->find(look, memory)) return std::move(*r);
+    // A build with the sources draws a picture the pack holds only smaller
+    // from its source rather than enlarge it (softer).
+    if (pack && packShows(*pack, look)) {
+        if (auto r = pack->find(look, memory, !haveSources())) return std::move(*r);
     }
     if (haveSources()) {
         Raster r = drawFromSource(look, jobs, memory);

@@ -2,7 +2,9 @@
 // one picture pack when it is given one (always in the device build, which
 // has no other way) and from the pictures' sources otherwise; a picture the
 // pack lacks is drawn from its source where the build can, else missing:
-// named on standard error once, and drawn as nothing.
+// named on standard error once, and drawn as nothing. Where the sources are
+// at hand, so is a drawing whose file changed since the pack was made, and
+// one the pack holds only smaller.
 #pragma once
 
 #include <functional>

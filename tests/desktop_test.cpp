@@ -126,6 +126,23 @@ TEST(DesktopTest, ScenarioScreenshotsArePngsOfTheStageWithoutADisplay) {
               fs::file_size(dir.path() / "screens" / "later" / "second.png"));
 }
 
+// The full build draws from the sources where its own folder of packs holds
+// none yet; a folder named on the command line must hold one.
+TEST(DesktopTest, PacksNotMadeYetAreDrawnAroundUnlessAskedFor) {
+    TempDir dir;
+    const fs::path script = dir.path() / "one.scn";
+    std::ofstream(script) << "frames 2\n";
+    host::CommandLine cmd;
+    cmd.headless = true;
+    cmd.script = script;
+    cmd.screens = dir.path() / "screens";
+    host::AppConfig config = fixtureConfig();
+    config.defaultPacks = dir.path() / "packs";
+    EXPECT_EQ(host::runHeadless(cmd, config), 0);
+    cmd.packs = dir.path() / "packs";
+    EXPECT_EQ(host::runHeadless(cmd, config), 3);
+}
+
 TEST(DesktopTest, WindowHostSaysWhyWhenThereIsNoDisplay) {
     const char* vars[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     std::vector<std::optional<std::string>> saved;

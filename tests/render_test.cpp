@@ -24,7 +24,9 @@
 #include "render/blend_row.h"
 #include "render/coverage.h"
 #include "render/disk_cache.h"
+#include "render/pack.h"
 #include "render/parallel.h"
+#include "render/pictures.h"
 #include "render/raster.h"
 #include "render/renderer.h"
 #include "render/sample_row.h"
@@ -1053,6 +1055,59 @@ TEST(RenderTest, DiskCacheReadsBackWhatWasDrawnAndNothingStale) {
     restart();
     EXPECT_TRUE(near(scene.draw().pixel(120, 120), 0x0000ff));
     EXPECT_EQ(scene.cache->readBack(), 0u);
+}
+
+// A build that has the sources reads a drawing from a pack only while its
+// file is the one the pack was made from, and does not enlarge a picture
+// the pack holds only smaller: both are drawn from the file instead.
+TEST(RenderTest, PackPicturesGiveWayToEditedDrawingsAndToLargerScales) {
+    Drawings files;
+    TempDir dir("fumbo_pack");
+    fs::create_directories(dir.path());
+    auto asset =
+        files.svg("dot.svg", 40, 40, "<rect width=\"40\" height=\"40\" fill=\"#ff0000\"/>");
+    render::Look look;
+    look.kind = render::Look::Kind::Drawing;
+    look.drawing = asset;
+    const std::string name = render::pictureName(look);
+    // The pack's picture is told apart from the file's by its colour.
+    auto recoloured = [&](std::uint32_t argb) {
+        render::Raster r = render::drawFromSource(look);
+        for (auto& px : r.pixels) px = argb;
+        return r;
+    };
+    auto packWith = [&](std::optional<std::uint64_t> recorded) {
+        render::PackWriter writer(320, 200);
+        writer.add(name, recoloured(0xff00ff00));
+        if (recorded) writer.addSource(name, *recorded);
+        const fs::path file = dir.path() / render::packName(320, 200);
+        EXPECT_TRUE(writer.write(file));
+        auto pack = render::PicturePack::open(rt::diskFiles(), file);
+        EXPECT_TRUE(pack);
+        render::usePicturePack(pack);
+    };
+    struct NoPackAfter {
+        ~NoPackAfter() { render::usePicturePack(nullptr); }
+    } noPackAfter;
+    auto centre = [&](const render::Look& l) {
+        const render::Raster r = render::drawPicture(l);
+        return r.empty() ? 0u : r.pixels[std::size_t(r.height / 2) * r.width + r.width / 2];
+    };
+
+    packWith(render::drawingFileHash(*asset));
+    EXPECT_EQ(centre(look), 0xff00ff00u);  // read from the pack
+    render::Look twice = look;
+    twice.scaleX = twice.scaleY = 2;
+    EXPECT_EQ(centre(twice), 0xffff0000u);  // not enlarged: drawn from the file
+
+    files.svg("dot.svg", 40, 40, "<rect width=\"40\" height=\"40\" fill=\"#0000ff\"/>");
+    packWith(render::drawingFileHash(*asset));
+    EXPECT_EQ(centre(look), 0xff00ff00u);  // made from the edited file: the pack's
+    files.svg("dot.svg", 40, 40, "<rect width=\"40\" height=\"40\" fill=\"#ff0000\"/>");
+    render::usePicturePack(render::picturePack());
+    EXPECT_EQ(centre(look), 0xffff0000u);  // edited since: the file's
+    packWith(std::nullopt);
+    EXPECT_EQ(centre(look), 0xffff0000u);  // no record of the file: the file's
 }
 
 // Pictures drawn or read back take the memory of pictures let go (their

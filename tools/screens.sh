@@ -25,8 +25,10 @@ if [ -n "${FUMBO_BIN:-}" ]; then
 else
   bash "$here/scripts/setup.sh"
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFUMBO_TESTS=OFF -DFUMBO_BENCH=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target fumbo >/dev/null 2>&1 ||
-    cmake --build "$build" --target fumbo
+  # The pack too, where the build draws from one (as run.sh's does), so
+  # that the screenshots show what the code and artwork draw now.
+  cmake --build "$build" -j"$(nproc)" --target fumbo picture_packs >/dev/null 2>&1 ||
+    cmake --build "$build" --target fumbo picture_packs
   fumbo="$build/fumbo"
 fi
 mkdir -p "$out"

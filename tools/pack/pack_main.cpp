@@ -213,6 +213,12 @@ bool makePack(const Size& size, const fs::path& out, long frames) {
     for (const auto& [lang, table] : lib->texts) languages.push_back(lang);
 
     render::PackWriter writer(size.width, size.height);
+    // A picture, and for a drawing the file it was drawn from.
+    auto keep = [&](const std::string& name, const render::Look& look, const render::Raster& r) {
+        writer.add(name, r);
+        if (look.kind == render::Look::Kind::Drawing && look.drawing)
+            writer.addSource(name, render::drawingFileHash(*look.drawing));
+    };
     std::mutex drawnMutex;
     std::set<std::tuple<std::string, double, double>> drawn;
     render::watchPictures([&](const render::Look& look, const render::Raster& r) {
@@ -221,7 +227,7 @@ bool makePack(const Size& size, const fs::path& out, long frames) {
             std::lock_guard lock(drawnMutex);
             if (!drawn.insert({name, r.scaleX, r.scaleY}).second) return;
         }
-        writer.add(name, r);
+        keep(name, look, r);
     });
     for (const std::string& lang : languages) playBook(size, lang, frames);
     render::watchPictures({});
@@ -252,7 +258,7 @@ bool makePack(const Size& size, const fs::path& out, long frames) {
         for (unsigned i = 0; i < n; ++i)
             workers.emplace_back([&] {
                 for (std::size_t k; (k = next++) < todo.size();)
-                    writer.add(todo[k].first, render::drawFromSource(todo[k].second));
+                    keep(todo[k].first, todo[k].second, render::drawFromSource(todo[k].second));
             });
     }
 

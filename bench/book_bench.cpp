@@ -5,7 +5,10 @@
 // it, and the start-up from process start to the first drawn frame of the
 // logo. A table with the 60 Hz budget beside each figure is printed last.
 //
-//   build/bench/book_bench [--benchmark_filter=...]
+//   build/bench/book_bench [--benchmark_filter=...] [--cores=N] [--packs=DIR]
+//
+// With --packs the pictures come from the picture pack of DIR for 1280 x
+// 800 (as the program run.sh builds draws them), else from their sources.
 //
 // A page turn is timed three times: cold, the first time the screen is ever
 // shown in the process (every look of it rasterised then, with an empty
@@ -37,6 +40,7 @@
 #include "bench/bench_process.h"
 #include "render/cache.h"
 #include "render/disk_cache.h"
+#include "render/pictures.h"
 #include "render/snapshot.h"
 #include "render/warmup.h"
 #include "runtime/player.h"
@@ -276,7 +280,21 @@ void steadyFrame(benchmark::State& state, const Screen& s, Figures& out) {
 
 // In the child: the book loaded, started and its first frame (the logo)
 // drawn, then gone at once (its teardown is no part of the start).
-[[noreturn]] void startupChild() {
+// Draws from the pack of folder for 1280 x 800; false, saying why, when
+// there is none.
+bool usePacks(const std::string& folder) {
+    std::string why;
+    auto pack = render::openPackFor(rt::diskFiles(), folder, kWidth, kHeight, &why);
+    if (!pack) {
+        std::cerr << "book_bench: " << why << "\n";
+        return false;
+    }
+    render::usePicturePack(std::move(pack));
+    return true;
+}
+
+[[noreturn]] void startupChild(const char* packs) {
+    if (packs && !usePacks(packs)) _exit(4);
     rt::ClassRegistry classes;
     registerBookClasses(classes);
     auto lib = rt::loadLibrary(monkey::BookSession::bookAssets() / "artwork");
@@ -291,12 +309,13 @@ void steadyFrame(benchmark::State& state, const Screen& s, Figures& out) {
     _exit(snap.pixel(kWidth / 2, kHeight / 2) == 0x123456 ? 3 : 0);
 }
 
-void startup(benchmark::State& state, const std::string& self, std::optional<double>& out) {
+void startup(benchmark::State& state, const std::string& self, std::string packs,
+             std::optional<double>& out) {
     std::vector<double> times;
     for (auto _ : state) {
         char arg0[] = "book_bench";
         char arg1[] = "--startup-child";
-        char* argv[] = {arg0, arg1, nullptr};
+        char* argv[] = {arg0, arg1, packs.empty() ? nullptr : packs.data(), nullptr};
         pid_t pid = 0;
         const auto t0 = Clock::now();
         if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) {
@@ -402,12 +421,17 @@ void rubFrame(benchmark::State& state, const Screen& s, const Rub& rub, int circ
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0) startupChild();
+    if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0)
+        startupChild(argc > 2 ? argv[2] : nullptr);
     // One core, as the targets are stated; --cores=N gives N (from the one
     // it runs on), for the threads that rasterise a page shown first.
     int cores = 1;
-    for (int i = 1; i < argc; ++i)
+    std::string packs;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--cores=", 8) == 0) cores = std::max(1, std::atoi(argv[i] + 8));
+        if (std::strncmp(argv[i], "--packs=", 8) == 0) packs = argv[i] + 8;
+    }
+    if (!packs.empty() && !usePacks(packs)) return 1;
     const int taken = bench::pinToCores(cores);
     const bool pinned = taken > 0;
     const std::string exe = bench::selfProgram(argv[0]);
@@ -434,7 +458,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::RegisterBenchmark("startup_to_first_logo_frame",
-                                 [&](benchmark::State& s) { startup(s, exe, start); })
+                                 [&](benchmark::State& s) { startup(s, exe, packs, start); })
         ->Iterations(15)
         ->Unit(benchmark::kMillisecond);
     for (const Screen& s : screens) {
@@ -468,8 +492,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf(
-        "\n%s, 1280 x 800, software renderer; ms, budget of a 60 Hz frame %.1f ms\n\n",
+        "\n%s, 1280 x 800, software renderer, pictures %s; ms, budget of a 60 Hz frame %.1f ms\n\n",
         pinned ? (std::to_string(taken) + (taken == 1 ? " core" : " cores")).c_str() : "unpinned",
+        packs.empty() ? "drawn from their sources" : ("from the pack in " + packs).c_str(),
         kBudgetMs);
     std::printf(
         "| screen | page turn, first time | the frame after it | first time, warm-up ahead "

@@ -47,6 +47,31 @@ void paintRaster(Raster& dst, const Raster& src, const rt::Matrix& srcToDst, dou
         }
         return;
     }
+    // A mirror by whole pixels (a character facing the other way): each
+    // pixel lands on one pixel, copied in reverse order.
+    auto unit = [](double v) { return std::abs(std::abs(v) - 1) < 1e-9; };
+    const bool flipX = srcToDst.a < 0, flipY = srcToDst.d < 0;
+    if ((flipX || flipY) && unit(srcToDst.a) && unit(srcToDst.d) && srcToDst.b == 0 &&
+        srcToDst.c == 0 && std::abs(srcToDst.tx - ix) < 1e-6 && std::abs(srcToDst.ty - iy) < 1e-6) {
+        const unsigned a = unsigned(std::lround(alpha * 255));
+        // The output pixels the source covers, from its whole-pixel corner.
+        const int ox = flipX ? int(ix) - src.width : int(ix);
+        const int oy = flipY ? int(iy) - src.height : int(iy);
+        const int fx0 = std::max(0, ox), fx1 = std::min(dst.width, ox + src.width);
+        const int fy0 = std::max(0, oy), fy1 = std::min(dst.height, oy + src.height);
+        for (int y = fy0; y < fy1; ++y) {
+            const int sy = flipY ? int(iy) - y - 1 : y - int(iy);
+            const std::uint32_t* in = &src.pixels[std::size_t(sy) * std::size_t(src.width)];
+            std::uint32_t* row = &dst.pixels[std::size_t(y) * std::size_t(dst.width)];
+            for (int x = fx0; x < fx1; ++x) {
+                std::uint32_t px = in[flipX ? int(ix) - x - 1 : x - int(ix)];
+                if (px == 0) continue;
+                if (a != 255) px = scalePixel(px, a);
+                row[x] = over(px, row[x]);
+            }
+        }
+        return;
+    }
     const rt::Matrix inv = srcToDst.inverted();
     // How many src pixels one dst pixel spans along each axis of dst: from
     // two on, that many samples a pixel along it (fewer would skip texels).

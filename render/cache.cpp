@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "render/pictures.h"
+
 namespace render {
 
 namespace {
@@ -74,7 +76,7 @@ std::shared_ptr<const Raster> RasterCache::get(std::uint64_t key, const Look& lo
         raster = insertLocked(key, std::move(r));
         notePlainLocked(key, look);
     }
-    if (disk_ && !fromDisk) disk_->store(key, look, raster);
+    if (disk_ && !fromDisk && !packShowsAsIs(look)) disk_->store(key, look, raster);
     return raster;
 }
 
@@ -86,7 +88,8 @@ bool RasterCache::prepare(std::uint64_t key, const Look& look, Keep keep) {
         ahead_.insert(key);
     }
     if (keep == Keep::Disk && disk_ && DiskCache::keeps(look)) {
-        const bool drawNow = !disk_->has(key, look);
+        // Read from the pack when it shows, as quickly as from the disk.
+        const bool drawNow = !packShowsAsIs(look) && !disk_->has(key, look);
         std::shared_ptr<Raster> raster;
         if (drawNow) {
             disk_->waitForRoom();
@@ -114,7 +117,7 @@ bool RasterCache::prepare(std::uint64_t key, const Look& look, Keep keep) {
             prepared_.push_back(key);
         }
     }
-    if (disk_ && !fromDisk) disk_->store(key, look, raster);
+    if (disk_ && !fromDisk && !packShowsAsIs(look)) disk_->store(key, look, raster);
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace render {
 namespace {
 
 constexpr char kMagic[8] = {'F', 'U', 'M', 'B', 'O', 'P', 'K', '1'};
-constexpr std::uint32_t kVersion = 2;  // 2: the drawings' file hashes after the entries
+constexpr std::uint32_t kVersion = 3;  // 2: the drawings' file hashes; 3: tile kinds
 constexpr std::size_t kHeaderBytes = 8 + 4 * 4 + 8 * 2;
 // zstd level of the pictures: made once at build time, read on every start.
 constexpr int kLevel = 9;
@@ -125,6 +125,14 @@ void PackWriter::add(const std::string& name, const Raster& r) {
     item.entry.height = r.height;
     item.entry.originX = r.originX;
     item.entry.originY = r.originY;
+    if (r.tiles.fits(r.width, r.height)) {
+        item.entry.tiles = r.tiles.kinds;
+    } else if (!r.empty()) {
+        Tiles t;
+        t.reset(r.width, r.height);
+        t.classify(r.pixels.data(), r.width, 0, 0, r.width, r.height);
+        item.entry.tiles = std::move(t.kinds);
+    }
     if (!r.empty()) {
         item.bytes.resize(ZSTD_compressBound(r.bytes()));
         const std::size_t n =
@@ -168,6 +176,8 @@ bool PackWriter::write(const std::filesystem::path& file, std::string* why) cons
         putF64(index, e.originY);
         putU64(index, offset);
         putU32(index, std::uint32_t(item.bytes.size()));
+        putU32(index, std::uint32_t(e.tiles.size()));
+        index.append(e.tiles.begin(), e.tiles.end());
         offset += item.bytes.size();
     }
     putU32(index, std::uint32_t(sources_.size()));
@@ -259,6 +269,14 @@ std::shared_ptr<const PicturePack> PicturePack::open(std::shared_ptr<const rt::F
         e.originY = r.f64();
         e.offset = r.u(8);
         e.size = std::uint32_t(r.u(4));
+        const std::string kinds = r.str(std::size_t(r.u(4)));
+        e.tiles.assign(kinds.begin(), kinds.end());
+        Tiles fit;
+        fit.reset(e.width, e.height);
+        if (!e.tiles.empty() && (e.tiles.size() != fit.kinds.size() ||
+                                 !std::all_of(e.tiles.begin(), e.tiles.end(),
+                                              [](std::uint8_t k) { return k <= Tiles::Mixed; })))
+            return fail("a damaged index");
         if (e.width < 0 || e.height < 0 || e.width > kMaxSide || e.height > kMaxSide ||
             e.offset + e.size > indexAt)
             return fail("a damaged index");
@@ -289,6 +307,20 @@ bool PicturePack::has(const std::string& name) const {
     return false;
 }
 
+void PicturePack::FreeContext::operator()(ZSTD_DCtx* c) const noexcept {
+    ZSTD_freeDCtx(c);
+}
+
+bool PicturePack::hasAt(const std::string& name, double scaleX, double scaleY) const {
+    const auto it = byId_.find(pictureId(name));
+    if (it == byId_.end()) return false;
+    for (std::size_t i : it->second)
+        if (entries_[i].name == name && entries_[i].scaleX == scaleX &&
+            entries_[i].scaleY == scaleY)
+            return true;
+    return false;
+}
+
 std::optional<std::uint64_t> PicturePack::sourceHash(const std::string& name) const {
     const auto it = sources_.find(name);
     if (it == sources_.end()) return std::nullopt;
@@ -309,8 +341,28 @@ std::optional<Raster> PicturePack::read(const PackEntry& e, const PixelSource& m
     if (!r.pixels.empty()) {
         const auto bytes = files_->readRange(file_, e.offset, e.size);
         if (!bytes || bytes->size() != e.size) return std::nullopt;
-        const std::size_t n = ZSTD_decompress(r.pixels.data(), r.bytes(), bytes->data(), e.size);
+        std::unique_ptr<ZSTD_DCtx, FreeContext> context;
+        {
+            std::lock_guard lock(mutex_);
+            if (!contexts_.empty()) {
+                context = std::move(contexts_.back());
+                contexts_.pop_back();
+            }
+        }
+        if (!context) context.reset(ZSTD_createDCtx());
+        if (!context) return std::nullopt;
+        const std::size_t n =
+            ZSTD_decompressDCtx(context.get(), r.pixels.data(), r.bytes(), bytes->data(), e.size);
+        {
+            std::lock_guard lock(mutex_);
+            contexts_.push_back(std::move(context));
+        }
         if (ZSTD_isError(n) || n != r.bytes()) return std::nullopt;
+        r.tiles.reset(r.width, r.height);
+        if (!e.tiles.empty())
+            r.tiles.kinds = e.tiles;
+        else
+            r.tiles.classify(r.pixels.data(), r.width, 0, 0, r.width, r.height);
     }
     return r;
 }

@@ -5,8 +5,9 @@
 // The file: a header, the pictures (premultiplied ARGB rows, each
 // compressed with zstd on its own) and, last, the index (zstd too), which
 // names each picture and gives its scale, its pixel box and where its bytes
-// lie, then the hash of each drawing's file as it was when the pack was
-// made. Opening a pack reads the header and the index only; a picture is
+// lie (and the kinds of its tiles, so that a reader need not look at every
+// pixel again), then the hash of each drawing's file as it was when the
+// pack was made. Opening a pack reads the header and the index only; a picture is
 // read and decompressed when it is first drawn.
 #pragma once
 
@@ -22,6 +23,8 @@
 
 #include "render/raster.h"
 #include "runtime/files.h"
+
+struct ZSTD_DCtx_s;
 
 namespace render {
 
@@ -43,6 +46,7 @@ struct PackEntry {
     double originX = 0, originY = 0;
     std::uint64_t offset = 0;  // of its compressed bytes in the file
     std::uint32_t size = 0;
+    std::vector<std::uint8_t> tiles;  // Tiles::kinds of its pixels
 };
 
 class PackWriter {
@@ -84,8 +88,10 @@ class PicturePack {
     int outputHeight() const { return height_; }
     const std::filesystem::path& file() const { return file_; }
 
-    // Whether the pack holds the picture of this name at some scale.
+    // Whether the pack holds the picture of this name at some scale, or at
+    // this one.
     bool has(const std::string& name) const;
+    bool hasAt(const std::string& name, double scaleX, double scaleY) const;
     // The hash of the file the drawing picture of this name was drawn
     // from, when the pack recorded it.
     std::optional<std::uint64_t> sourceHash(const std::string& name) const;
@@ -113,6 +119,11 @@ class PicturePack {
     std::unordered_map<std::string, std::uint64_t> sources_;
     mutable std::mutex mutex_;
     mutable std::size_t exact_ = 0, rescaled_ = 0;
+    // Decompression contexts of the threads done reading, for the next.
+    struct FreeContext {
+        void operator()(ZSTD_DCtx_s* c) const noexcept;
+    };
+    mutable std::vector<std::unique_ptr<ZSTD_DCtx_s, FreeContext>> contexts_;
 };
 
 // The packs of a folder ("pictures-WxH.pack"), and the one for an output

@@ -72,6 +72,15 @@ void watchPictures(PictureWatcher watcher) {
     pictures().watcher = std::move(watcher);
 }
 
+bool packShowsAsIs(const Look& look) {
+    if (look.kind != Look::Kind::Drawing && look.kind != Look::Kind::Text) return false;
+    if (look.turn || !look.color.isIdentity() || !look.filters.empty() || look.opacity != 1)
+        return false;
+    const auto pack = picturePack();
+    return pack && packShows(*pack, look) &&
+           pack->hasAt(pictureName(look), look.scaleX, look.scaleY);
+}
+
 Raster drawPicture(const Look& look, JobGroup* jobs, const PixelSource& memory) {
     std::shared_ptr<const PicturePack> pack;
     PictureWatcher watcher;

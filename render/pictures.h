@@ -32,6 +32,11 @@ std::shared_ptr<const PicturePack> picturePack();
 // Its pixels in memory from memory when it has some.
 Raster drawPicture(const Look& look, JobGroup* jobs = nullptr, const PixelSource& memory = {});
 
+// Whether drawPicture reads this look from the pack as it is: at its scale,
+// unturned, with no colour, filter or opacity drawn into it (a copy kept
+// elsewhere on disk would only repeat the pack).
+bool packShowsAsIs(const Look& look);
+
 // Called, on the drawing thread, with every drawing and text look drawn
 // from its source and what it drew (the pack tool keeps what the book
 // draws). Set before drawing starts.

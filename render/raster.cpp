@@ -433,14 +433,26 @@ Raster rasterise(const Look& look, JobGroup* jobs, const PixelSource& memory) {
             break;
     }
     if (r.empty()) return r;
-    if (!look.color.isIdentity()) applyColor(r, look.color);
-    for (const auto& f : look.filters) r = withDropShadow(r, f);
+    // Tiles a picture came with (read from a pack) hold while nothing
+    // changes its pixels here.
+    bool classified = r.tiles.fits(r.width, r.height);
+    if (!look.color.isIdentity()) {
+        applyColor(r, look.color);
+        classified = false;
+    }
+    for (const auto& f : look.filters) {
+        r = withDropShadow(r, f);
+        classified = false;
+    }
     if (look.opacity < 1) {
         const unsigned a = unsigned(std::lround(std::clamp(look.opacity, 0.0, 1.0) * 255));
         for (std::uint32_t& px : r.pixels) px = scalePixel(px, a);
+        classified = false;
     }
-    r.tiles.reset(r.width, r.height);
-    r.tiles.classify(r.pixels.data(), r.width, 0, 0, r.width, r.height);
+    if (!classified) {
+        r.tiles.reset(r.width, r.height);
+        r.tiles.classify(r.pixels.data(), r.width, 0, 0, r.width, r.height);
+    }
     return r;
 }
 

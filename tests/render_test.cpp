@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "render/blend_row.h"
+#include "render/blit.h"
 #include "render/coverage.h"
 #include "render/disk_cache.h"
 #include "render/pack.h"
@@ -1076,10 +1077,22 @@ TEST(RenderTest, PackPicturesGiveWayToEditedDrawingsAndToLargerScales) {
         for (auto& px : r.pixels) px = argb;
         return r;
     };
+    // A picture of three tiles: clear, opaque and half covered.
+    auto wide = files.svg("wide.svg", 192, 64, "<rect width=\"192\" height=\"64\"/>");
+    render::Look wideLook = look;
+    wideLook.drawing = wide;
     auto packWith = [&](std::optional<std::uint64_t> recorded) {
         render::PackWriter writer(320, 200);
         writer.add(name, recoloured(0xff00ff00));
         if (recorded) writer.addSource(name, *recorded);
+        render::Raster three = render::drawFromSource(wideLook);
+        for (int y = 0; y < three.height; ++y)
+            for (int x = 0; x < three.width; ++x)
+                three.pixels[std::size_t(y) * three.width + x] = x < 64             ? 0u
+                                                                 : x < 128 || y % 2 ? 0xff000000u
+                                                                                    : 0u;
+        writer.add(render::pictureName(wideLook), three);
+        writer.addSource(render::pictureName(wideLook), render::drawingFileHash(*wide));
         const fs::path file = dir.path() / render::packName(320, 200);
         EXPECT_TRUE(writer.write(file));
         auto pack = render::PicturePack::open(rt::diskFiles(), file);
@@ -1096,6 +1109,12 @@ TEST(RenderTest, PackPicturesGiveWayToEditedDrawingsAndToLargerScales) {
 
     packWith(render::drawingFileHash(*asset));
     EXPECT_EQ(centre(look), 0xff00ff00u);  // read from the pack
+    // With the kinds of its tiles, as they were when it was packed.
+    const render::Raster three = render::rasterise(wideLook);
+    ASSERT_EQ(three.width, 192);
+    EXPECT_EQ(three.tiles.kinds,
+              (std::vector<std::uint8_t>{render::Tiles::Empty, render::Tiles::Opaque,
+                                         render::Tiles::Mixed}));
     render::Look twice = look;
     twice.scaleX = twice.scaleY = 2;
     EXPECT_EQ(centre(twice), 0xffff0000u);  // not enlarged: drawn from the file
@@ -1108,6 +1127,21 @@ TEST(RenderTest, PackPicturesGiveWayToEditedDrawingsAndToLargerScales) {
     EXPECT_EQ(centre(look), 0xffff0000u);  // edited since: the file's
     packWith(std::nullopt);
     EXPECT_EQ(centre(look), 0xffff0000u);  // no record of the file: the file's
+
+    // What the pack shows as it is gets no second copy in a disk cache;
+    // what is drawn from it (here faded) does.
+    packWith(render::drawingFileHash(*asset));
+    auto disk = std::make_shared<render::DiskCache>(dir.path() / "rasters");
+    render::RasterCache cache;
+    cache.setDisk(disk);
+    cache.get(1, look);
+    disk->flush();
+    EXPECT_EQ(disk->bytes(), 0u);
+    render::Look faded = look;
+    faded.opacity = 0.5;
+    cache.get(2, faded);
+    disk->flush();
+    EXPECT_GT(disk->bytes(), 0u);
 }
 
 // Pictures drawn or read back take the memory of pictures let go (their
@@ -1595,6 +1629,41 @@ TEST(RenderTest, RowsSampleAsEachPixelDoes) {
     EXPECT_GT(clear, tried / 10);  // beyond the picture and among clear texels
     EXPECT_GT(tried - clear, tried / 5);
     EXPECT_EQ(wrong, 0);
+}
+
+// A picture mirrored by whole pixels (as a character facing the other way
+// is drawn) lands pixel for pixel, reversed, however near an edge it lies,
+// also where the mirror's scale is one only to rounding.
+TEST(RenderTest, MirroredPicturesAreCopiedPixelForPixel) {
+    std::mt19937 random(5);
+    render::Raster src;
+    src.width = 7;
+    src.height = 5;
+    for (int i = 0; i < src.width * src.height; ++i)
+        src.pixels.push_back(random() % 3 == 0 ? 0u : (random() | 0xff000000u));
+    struct Case {
+        double a, d, tx, ty;
+    };
+    const double nearly = -(1.0 / 0.620117) * 0.620117;  // -1 to a rounding
+    for (const Case c : {Case{-1, 1, 7, 0}, Case{1, -1, 3, 5}, Case{-1, -1, 10, 6},
+                         Case{nearly, 1, 4, -2}, Case{-1, 1, 13, 3}}) {
+        render::Raster dst;
+        dst.width = 12;
+        dst.height = 6;
+        dst.pixels.assign(std::size_t(dst.width * dst.height), 0u);
+        render::paintRaster(dst, src, rt::Matrix{c.a, 0, 0, c.d, c.tx, c.ty});
+        int wrong = 0;
+        for (int y = 0; y < dst.height; ++y)
+            for (int x = 0; x < dst.width; ++x) {
+                const int sx = c.a < 0 ? int(c.tx) - x - 1 : x - int(c.tx);
+                const int sy = c.d < 0 ? int(c.ty) - y - 1 : y - int(c.ty);
+                const bool inside = sx >= 0 && sy >= 0 && sx < src.width && sy < src.height;
+                const std::uint32_t want =
+                    inside ? src.pixels[std::size_t(sy * src.width + sx)] : 0u;
+                wrong += dst.pixels[std::size_t(y * dst.width + x)] != want;
+            }
+        EXPECT_EQ(wrong, 0) << c.a << " " << c.d << " " << c.tx << " " << c.ty;
+    }
 }
 
 TEST(RenderTest, DiskCacheKeepsWithinItsBudget) {

@@ -59,10 +59,6 @@ bool take(const std::string& in, std::size_t& at, T& v) {
 
 }  // namespace
 
-void DiskCache::FreeContext::operator()(ZSTD_DCtx* c) const noexcept {
-    ZSTD_freeDCtx(c);
-}
-
 DiskCache::DiskCache(fs::path dir, std::size_t budget) : dir_(std::move(dir)), budget_(budget) {
     std::error_code ec;
     fs::create_directories(dir_, ec);
@@ -244,23 +240,11 @@ std::optional<Raster> DiskCache::load(std::uint64_t key, const Look& look,
     const std::size_t count = std::size_t(w) * std::size_t(h);
     r.pixels = roomFor(count, memory);
     r.pixels.resize(count);
-    std::unique_ptr<ZSTD_DCtx, FreeContext> context;
-    {
+    const auto n = decompressor_.decompress(r.pixels.data(), r.bytes(), data.data() + at, packed);
+    const bool whole = n && *n == r.bytes();
+    if (whole) {
         std::lock_guard lock(mutex_);
-        if (!contexts_.empty()) {
-            context = std::move(contexts_.back());
-            contexts_.pop_back();
-        }
-    }
-    if (!context) context.reset(ZSTD_createDCtx());
-    if (!context) return std::nullopt;
-    const std::size_t n =
-        ZSTD_decompressDCtx(context.get(), r.pixels.data(), r.bytes(), data.data() + at, packed);
-    const bool whole = !ZSTD_isError(n) && n == r.bytes();
-    {
-        std::lock_guard lock(mutex_);
-        contexts_.push_back(std::move(context));
-        if (whole) touched_.push_back(file);
+        touched_.push_back(file);
     }
     if (!whole) return std::nullopt;
     wake_.notify_one();

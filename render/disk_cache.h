@@ -18,9 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/decompress.h"
 #include "render/raster.h"
-
-struct ZSTD_DCtx_s;
 
 namespace render {
 
@@ -91,12 +90,7 @@ class DiskCache {
     bool busy_ = false;  // the writer writes or marks what it took
     // Nothing queued, nothing to mark, the writer idle.
     bool idleLocked() const { return queue_.empty() && touched_.empty() && !busy_; }
-    // Decompression contexts kept for the next read-backs (one made for
-    // each picture was an allocation of a hundred KB or more).
-    struct FreeContext {
-        void operator()(ZSTD_DCtx_s* c) const noexcept;
-    };
-    std::vector<std::unique_ptr<ZSTD_DCtx_s, FreeContext>> contexts_;
+    Decompressor decompressor_;
     Pending current_;  // the one being written; no raster while none is
     std::shared_ptr<const Raster> queuedLocked(std::uint64_t key) const;
     std::size_t queuedBytes_ = 0;  // pixels of the rasters queued

@@ -307,10 +307,6 @@ bool PicturePack::has(const std::string& name) const {
     return false;
 }
 
-void PicturePack::FreeContext::operator()(ZSTD_DCtx* c) const noexcept {
-    ZSTD_freeDCtx(c);
-}
-
 bool PicturePack::hasAt(const std::string& name, double scaleX, double scaleY) const {
     const auto it = byId_.find(pictureId(name));
     if (it == byId_.end()) return false;
@@ -341,23 +337,8 @@ std::optional<Raster> PicturePack::read(const PackEntry& e, const PixelSource& m
     if (!r.pixels.empty()) {
         const auto bytes = files_->readRange(file_, e.offset, e.size);
         if (!bytes || bytes->size() != e.size) return std::nullopt;
-        std::unique_ptr<ZSTD_DCtx, FreeContext> context;
-        {
-            std::lock_guard lock(mutex_);
-            if (!contexts_.empty()) {
-                context = std::move(contexts_.back());
-                contexts_.pop_back();
-            }
-        }
-        if (!context) context.reset(ZSTD_createDCtx());
-        if (!context) return std::nullopt;
-        const std::size_t n =
-            ZSTD_decompressDCtx(context.get(), r.pixels.data(), r.bytes(), bytes->data(), e.size);
-        {
-            std::lock_guard lock(mutex_);
-            contexts_.push_back(std::move(context));
-        }
-        if (ZSTD_isError(n) || n != r.bytes()) return std::nullopt;
+        const auto n = decompressor_.decompress(r.pixels.data(), r.bytes(), bytes->data(), e.size);
+        if (!n || *n != r.bytes()) return std::nullopt;
         r.tiles.reset(r.width, r.height);
         if (!e.tiles.empty())
             r.tiles.kinds = e.tiles;

@@ -21,10 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/decompress.h"
 #include "render/raster.h"
 #include "runtime/files.h"
-
-struct ZSTD_DCtx_s;
 
 namespace render {
 
@@ -119,11 +118,7 @@ class PicturePack {
     std::unordered_map<std::string, std::uint64_t> sources_;
     mutable std::mutex mutex_;
     mutable std::size_t exact_ = 0, rescaled_ = 0;
-    // Decompression contexts of the threads done reading, for the next.
-    struct FreeContext {
-        void operator()(ZSTD_DCtx_s* c) const noexcept;
-    };
-    mutable std::vector<std::unique_ptr<ZSTD_DCtx_s, FreeContext>> contexts_;
+    mutable Decompressor decompressor_;
 };
 
 // The packs of a folder ("pictures-WxH.pack"), and the one for an output

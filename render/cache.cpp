@@ -88,13 +88,15 @@ bool RasterCache::prepare(std::uint64_t key, const Look& look, Keep keep) {
         ahead_.insert(key);
     }
     if (keep == Keep::Disk && disk_ && DiskCache::keeps(look)) {
-        // Read from the pack when it shows, as quickly as from the disk.
-        const bool drawNow = !packShowsAsIs(look) && !disk_->has(key, look);
+        // One the pack shows as it is needs no copy on disk: read from the
+        // pack, it is kept while there is room, as one drawn is.
+        const bool inPack = packShowsAsIs(look);
+        const bool drawNow = inPack || !disk_->has(key, look);
         std::shared_ptr<Raster> raster;
         if (drawNow) {
-            disk_->waitForRoom();
+            if (!inPack) disk_->waitForRoom();
             raster = std::make_shared<Raster>(rasterise(look));
-            disk_->store(key, look, raster);
+            if (!inPack) disk_->store(key, look, raster);
         }
         std::lock_guard lock(mutex_);
         releaseLocked(key);

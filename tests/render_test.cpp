@@ -1135,6 +1135,9 @@ TEST(RenderTest, PackPicturesGiveWayToEditedDrawingsAndToLargerScales) {
     render::RasterCache cache;
     cache.setDisk(disk);
     cache.get(1, look);
+    // Drawn ahead for a screen further off: kept in memory, not on disk.
+    EXPECT_TRUE(cache.prepare(3, look, render::RasterCache::Keep::Disk));
+    EXPECT_TRUE(cache.find(3));
     disk->flush();
     EXPECT_EQ(disk->bytes(), 0u);
     render::Look faded = look;

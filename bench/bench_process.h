@@ -1,12 +1,16 @@
 // What the benchmarks that spawn themselves share: pinning the process to
-// cores of its own, and the path of its own program.
+// cores of its own, the path of its own program, and drawing from a pack.
 #pragma once
 
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <string>
+
+#include "render/pictures.h"
+#include "runtime/files.h"
 
 namespace bench {
 
@@ -35,6 +39,19 @@ inline std::string selfProgram(const char* argv0) {
     char path[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     return n > 0 ? std::string(path, std::size_t(n)) : std::string(argv0);
+}
+
+// Draws from the picture pack of folder for an output of width x height;
+// false, with why on standard error after who, when there is none.
+inline bool usePackOf(const std::string& folder, int width, int height, const char* who) {
+    std::string why;
+    auto pack = render::openPackFor(rt::diskFiles(), folder, width, height, &why);
+    if (!pack) {
+        std::cerr << who << ": " << why << "\n";
+        return false;
+    }
+    render::usePicturePack(std::move(pack));
+    return true;
 }
 
 }  // namespace bench

@@ -280,17 +280,8 @@ void steadyFrame(benchmark::State& state, const Screen& s, Figures& out) {
 
 // In the child: the book loaded, started and its first frame (the logo)
 // drawn, then gone at once (its teardown is no part of the start).
-// Draws from the pack of folder for 1280 x 800; false, saying why, when
-// there is none.
 bool usePacks(const std::string& folder) {
-    std::string why;
-    auto pack = render::openPackFor(rt::diskFiles(), folder, kWidth, kHeight, &why);
-    if (!pack) {
-        std::cerr << "book_bench: " << why << "\n";
-        return false;
-    }
-    render::usePicturePack(std::move(pack));
-    return true;
+    return bench::usePackOf(folder, kWidth, kHeight, "book_bench");
 }
 
 [[noreturn]] void startupChild(const char* packs) {

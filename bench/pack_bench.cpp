@@ -50,14 +50,7 @@ double msSince(Clock::time_point t0) {
 
 bool usePacks(const std::string& folder) {
     if (folder.empty()) return render::haveSources();
-    std::string why;
-    auto pack = render::openPackFor(rt::diskFiles(), folder, kWidth, kHeight, &why);
-    if (!pack) {
-        std::cerr << "pack_bench: " << why << "\n";
-        return false;
-    }
-    render::usePicturePack(std::move(pack));
-    return true;
+    return bench::usePackOf(folder, kWidth, kHeight, "pack_bench");
 }
 
 // The child of the start-up figure: the book up to its first drawn frame.

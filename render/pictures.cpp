@@ -43,9 +43,10 @@ namespace {
 // its file is the one the pack was made from: one edited since is drawn
 // from its file (and named once), so that a pack left from older artwork
 // never shows old pictures. Without the sources the pack is all there is.
-bool packShows(const PicturePack& pack, const Look& look) {
+// name: the look's picture name where the caller has it already.
+bool packShows(const PicturePack& pack, const Look& look, std::string name = {}) {
     if (look.kind != Look::Kind::Drawing || !look.drawing || !haveSources()) return true;
-    const std::string name = pictureName(look);
+    if (name.empty()) name = pictureName(look);
     {
         std::lock_guard lock(pictures().mutex);
         const auto it = pictures().current.find(name);
@@ -77,8 +78,9 @@ bool packShowsAsIs(const Look& look) {
     if (look.turn || !look.color.isIdentity() || !look.filters.empty() || look.opacity != 1)
         return false;
     const auto pack = picturePack();
-    return pack && packShows(*pack, look) &&
-           pack->hasAt(pictureName(look), look.scaleX, look.scaleY);
+    if (!pack) return false;
+    const std::string name = pictureName(look);
+    return packShows(*pack, look, name) && pack->hasAt(name, look.scaleX, look.scaleY);
 }
 
 Raster drawPicture(const Look& look, JobGroup* jobs, const PixelSource& memory) {
